@@ -1,0 +1,207 @@
+// The screen model and its cursor rules. Everything the game prints goes
+// through writeCharacter and lineEnd below; the device only ever sees
+// finished frames.
+
+#include "console/console.hpp"
+
+#include <algorithm>
+
+#include "console/device.hpp"
+
+namespace {
+
+constexpr int kWrapPending = kScreenColumns + 1;
+
+struct Screen {
+    Frame frame;                // cells, visible cursor and its visibility
+    int row = 1;                // cursor row 1..25
+    int column = 1;             // cursor column 1..81 (81: wrap pending)
+    Attribute colours = Attribute::make(7, 0, false);
+    bool open = false;
+    bool changed = true;        // the frame differs from what the device last showed
+};
+
+Screen screen;
+
+void markChanged() { screen.changed = true; }
+
+void scrollUp() {
+    auto& cells = screen.frame.cells;
+    std::move(cells.begin() + 1, cells.end(), cells.begin());
+    cells.back().fill(Cell{' ', screen.colours});
+    markChanged();
+}
+
+void lineEnd() {
+    screen.column = 1;
+    if (screen.row < kScreenRows) {
+        ++screen.row;
+    } else {
+        scrollUp();
+    }
+    markChanged();
+}
+
+void writeCharacter(std::uint8_t ch) {
+    if (screen.column == kWrapPending) {
+        lineEnd();
+    }
+    screen.frame.at(screen.row, screen.column) = Cell{ch, screen.colours};
+    ++screen.column;
+    markChanged();
+}
+
+// Brings the frame's cursor in line with the cursor state and hands the frame
+// to the device if anything changed since it was last shown.
+void presentFrame() {
+    if (!screen.open || !screen.changed) {
+        return;
+    }
+    screen.frame.cursorRow = screen.row;
+    screen.frame.cursorColumn = std::min(screen.column, kScreenColumns);
+    device::show(screen.frame);
+    screen.changed = false;
+}
+
+}  // namespace
+
+void openConsole() {
+    screen = Screen{};
+    for (auto& row : screen.frame.cells) {
+        row.fill(Cell{' ', screen.colours});
+    }
+    device::open();
+    screen.open = true;
+}
+
+void closeConsole() {
+    if (!screen.open) {
+        return;
+    }
+    presentFrame();
+    screen.open = false;
+    device::close();
+}
+
+void clearScreen() {
+    for (auto& row : screen.frame.cells) {
+        row.fill(Cell{' ', screen.colours});
+    }
+    screen.row = 1;
+    screen.column = 1;
+    markChanged();
+}
+
+void setColor(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
+        stopWithError("Illegal function call");
+    }
+    screen.colours = Attribute::make(foreground % 16, background % 8, foreground >= 16);
+}
+
+void locate(int row, int column) {
+    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+        stopWithError("Illegal function call");
+    }
+    screen.row = row;
+    screen.column = column;
+    markChanged();
+}
+
+void locateColumn(int column) { locate(screen.row, column); }
+
+void setCursorVisible(bool visible) {
+    if (screen.frame.cursorVisible != visible) {
+        screen.frame.cursorVisible = visible;
+        markChanged();
+    }
+}
+
+int cursorRow() {
+    if (screen.column == kWrapPending) {
+        return std::min(screen.row + 1, kScreenRows);
+    }
+    return screen.row;
+}
+
+int cursorColumn() { return screen.column == kWrapPending ? 1 : screen.column; }
+
+bool cursorWrapPending() { return screen.column == kWrapPending; }
+
+void writeCharacters(std::string_view text) {
+    for (char ch : text) {
+        writeCharacter(static_cast<std::uint8_t>(ch));
+    }
+}
+
+void printText(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    const auto room = static_cast<std::size_t>(kScreenColumns - (screen.column - 1));
+    if (text.size() > room && screen.column != 1) {
+        lineEnd();
+    }
+    writeCharacters(text);
+}
+
+void printLine(std::string_view text) {
+    printText(text);
+    lineEnd();
+}
+
+void printSpaces(int count) {
+    const int blanks = ((count % kScreenColumns) + kScreenColumns) % kScreenColumns;
+    for (int i = 0; i < blanks; ++i) {
+        writeCharacter(' ');
+    }
+}
+
+void tabTo(int column) {
+    const int target = (column < 1 ? 0 : column - 1) % kScreenColumns;
+    const int current = screen.column - 1;
+    if (target >= current) {
+        printSpaces(target - current);
+    } else {
+        lineEnd();
+        printSpaces(target);
+    }
+}
+
+const Frame& screenFrame() {
+    screen.frame.cursorRow = screen.row;
+    screen.frame.cursorColumn = std::min(screen.column, kScreenColumns);
+    return screen.frame;
+}
+
+std::string pollKey() {
+    presentFrame();
+    return device::pollKey();
+}
+
+void waitTicks(int count) {
+    presentFrame();
+    for (int i = 0; i < count; ++i) {
+        device::waitForTickChange(device::ticks());
+    }
+}
+
+[[noreturn]] void stopWithError(std::string_view message) {
+    // A caller error can come before the console is open; the stop still has
+    // to show its message, so it opens the console itself then.
+    if (!screen.open) {
+        openConsole();
+    }
+    lineEnd();
+    printText(message);
+    lineEnd();
+    lineEnd();
+    printText("Hit any key to return to system");
+    waitTicks(9);  // half a second, so that a key held down does not skip the message
+    device::discardKeys();
+    while (pollKey().empty()) {
+    }
+    lineEnd();
+    closeConsole();
+    throw ProgramStop{1};
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Console services: the 80 x 25 screen with its cursor rules, the keyboard,
+// the clock and the random source. One console exists for the whole run.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/frame.hpp"
+
+// Ends the program from deep inside the game (the fatal stop). The entry point
+// catches it and exits with `status`.
+struct ProgramStop {
+    int status;
+};
+
+void openConsole();
+void closeConsole();
+
+void clearScreen();
+void setColor(int foreground, int background);
+void locate(int row, int column);
+void locateColumn(int column);  // the row left out: stays where it is
+void setCursorVisible(bool visible);
+[[nodiscard]] int cursorRow();
+[[nodiscard]] int cursorColumn();
+
+void printText(std::string_view text);
+void writeCharacters(std::string_view text);  // character by character, without the fit test
+void printLine(std::string_view text = {});
+void printSpaces(int count);
+void tabTo(int column);
+
+[[nodiscard]] std::string pollKey();
+void waitTicks(int count);
+[[nodiscard]] std::string today();
+[[nodiscard]] float timeOfDay();
+
+[[nodiscard]] float rnd();
+void seedRandom(float t);
+[[nodiscard]] std::uint32_t randomState();
+void setRandomState(std::uint32_t state);
+
+[[noreturn]] void stopWithError(std::string_view message);
+
+// What the screen holds now, for the devices and the tests.
+[[nodiscard]] const Frame& screenFrame();
+[[nodiscard]] bool cursorWrapPending();

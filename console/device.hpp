@@ -1,0 +1,50 @@
+#pragma once
+// The one seam between the console and the machine. Exactly one device is
+// linked into each program: the terminal device for the games, the scripted
+// device for the tests. No virtual calls: the linker picks the definitions.
+
+#include <cstdint>
+#include <string>
+
+#include "console/frame.hpp"
+
+namespace device {
+
+struct LocalTime {
+    int year = 1996;
+    int month = 12;
+    int day = 5;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+
+// Takes over the machine for the game (raw keyboard, hidden cursor) and gives
+// it back at the end; the last frame shown stays on the screen.
+void open();
+void close();
+
+// Makes the frame visible. Called before every key poll and tick wait whenever
+// the screen changed since the last call.
+void show(const Frame& frame);
+
+// The next waiting key: "" when none is waiting, one character for a key that
+// produces one, or character 0 followed by the PC scan code for a key without
+// a character. When nothing is waiting a device may block for a few
+// milliseconds first, so that the game's polling loops do not burn a core.
+std::string pollKey();
+
+// Drops every key typed ahead.
+void discardKeys();
+
+// The clock's tick counter, 1193182 / 65536 ticks a second.
+std::uint32_t ticks();
+
+// Returns once ticks() differs from `seen`, without spinning.
+void waitForTickChange(std::uint32_t seen);
+
+// The local date and time of day.
+LocalTime localTime();
+
+}  // namespace device

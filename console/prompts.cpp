@@ -1,0 +1,117 @@
+#include "console/prompts.hpp"
+
+#include <cmath>
+
+#include "console/console.hpp"
+#include "console/format.hpp"
+#include "themes/theme.hpp"
+
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+constexpr char kBackspace = 8;
+
+// The next key that produces exactly one character; extended keys are dropped.
+char nextCharacterKey() {
+    for (;;) {
+        const std::string key = pollKey();
+        if (key.size() == 1) {
+            return key[0];
+        }
+    }
+}
+
+struct Entry {
+    std::string text;
+    bool escaped = false;
+};
+
+// The entry field shared by amounts and names: repainted at its anchor after
+// every key, ended by Enter or Esc, and not repainted after the last key.
+template <typename Accepts>
+Entry readEntry(int fieldWidth, std::size_t maxLength, Accepts accepts) {
+    const int anchorRow = cursorRow();
+    const int anchorColumn = cursorColumn();
+    const std::string blanks(static_cast<std::size_t>(fieldWidth), ' ');
+    Entry entry;
+    for (;;) {
+        locate(anchorRow, anchorColumn);
+        printText(blanks);
+        locate(anchorRow, anchorColumn);
+        printText(entry.text);
+        const char key = nextCharacterKey();
+        if (accepts(key) && entry.text.size() < maxLength) {
+            entry.text += key;
+        } else if (key == kBackspace && !entry.text.empty()) {
+            entry.text.pop_back();
+        }
+        if (key == kEnter || key == kEsc) {
+            entry.escaped = key == kEsc;
+            return entry;
+        }
+    }
+}
+
+}  // namespace
+
+void setQuestionColours() { setColor(kQuestionForeground, kScreenBackground); }
+void setNormalColours() { setColor(kNormalForeground, kScreenBackground); }
+
+std::string waitForKeyIn(std::string_view allowed) {
+    for (;;) {
+        std::string key = upperCased(pollKey());
+        if (keyInSet(key, allowed)) {
+            return key;
+        }
+    }
+}
+
+std::string askKey(std::string_view allowed) {
+    setNormalColours();
+    setCursorVisible(true);
+    std::string key = waitForKeyIn(allowed);
+    setCursorVisible(false);
+    return key;
+}
+
+void pressSpaceToContinue() {
+    const int row = cursorRow();
+    const int column = cursorColumn();
+    setQuestionColours();
+    locate(25, 29);
+    printText("Press SPACE to continue");
+    while (pollKey() != " ") {
+    }
+    setNormalColours();
+    locate(25, 29);
+    printText("                       ");
+    locate(row, column);
+}
+
+std::int32_t readAmount() {
+    const Entry entry = readEntry(11, 9, [](char key) { return key >= '0' && key <= '9'; });
+    if (entry.escaped) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::nearbyint(parseNumber(entry.text)));
+}
+
+std::string readName() {
+    const Entry entry = readEntry(30, 30, [](char key) {
+        const auto code = static_cast<unsigned char>(key);
+        return code >= 32 && code <= 126;
+    });
+    const std::string name = trimmed(entry.text);
+    if (entry.escaped || name.empty()) {
+        return std::string(themeText(Slot::anonymous_name));
+    }
+    return name;
+}
+
+void showTimedMessage(std::string_view message) {
+    printText(message);
+    waitTicks(18);
+    setNormalColours();
+    locateColumn(1);
+}

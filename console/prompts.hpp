@@ -1,0 +1,25 @@
+#pragma once
+// How the game waits for the player: a key from a set, the SPACE pause, typed
+// amounts and names, and the timed message of a fight.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int kQuestionForeground = 5;  // magenta on light grey
+inline constexpr int kNormalForeground = 0;    // black on light grey
+inline constexpr int kScreenBackground = 7;
+
+void setQuestionColours();
+void setNormalColours();
+
+// Waits for a key whose upper-cased text occurs in `allowed`, with the cursor
+// shown during the wait; returns it upper-cased, without echo.
+[[nodiscard]] std::string askKey(std::string_view allowed);
+// The same wait without touching colours or cursor (the lenders echo their
+// own answers and keep the cursor for the entry that follows).
+[[nodiscard]] std::string waitForKeyIn(std::string_view allowed);
+void pressSpaceToContinue();
+[[nodiscard]] std::int32_t readAmount();
+[[nodiscard]] std::string readName();
+void showTimedMessage(std::string_view message);

@@ -1,0 +1,6 @@
+#pragma once
+struct GameState;
+
+// The start of a day: interest, the day's location, the chase and event
+// draws, the lenders at home, cooling and the day's market.
+void runDailyTurn(GameState& game);

@@ -1,0 +1,4 @@
+#pragma once
+
+// The title screen shown once, before the first game of a run.
+void showIntro();

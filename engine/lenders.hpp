@@ -1,0 +1,5 @@
+#pragma once
+struct GameState;
+
+// The loan shark and then the bank, on a day spent at home.
+void visitLenders(GameState& game);

@@ -1,0 +1,20 @@
+#pragma once
+// The program's spine: a run of games, each a run of days.
+
+#include <cstdint>
+#include <optional>
+
+struct GameState;
+struct Theme;
+
+// Plays games until the player declines another; returns the exit status.
+// `randomState`, when given, replaces the state the seeding from the clock
+// would give (tests and the soak replay runs from a known state).
+int runProgram(const Theme& theme, std::optional<std::uint32_t> randomState = std::nullopt);
+
+// Sets the state for a fresh game and reads the theme's data lines.
+void newGame(GameState& game);
+
+// Moves the date one day on; yields the new day number (32 after the 31st,
+// when the date keeps day 31).
+int advanceDate(GameState& game);

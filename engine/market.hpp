@@ -1,0 +1,5 @@
+#pragma once
+struct GameState;
+
+// Draws today's offers and prices, with the surge and flood messages.
+void drawMarket(GameState& game);

@@ -1,0 +1,5 @@
+#pragma once
+struct GameState;
+
+// The day's random event, chosen by one throw of the event die.
+void runRandomEvent(GameState& game);

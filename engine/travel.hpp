@@ -1,0 +1,5 @@
+#pragma once
+struct GameState;
+
+// The destination list; a journey elsewhere sets `travelled` and plays the banner.
+void travelMenu(GameState& game);

@@ -1,0 +1,23 @@
+#pragma once
+// A fresh console on the scripted device for each test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/scripted_device.hpp"
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scripted::reset();
+        setRandomState(0x050000);
+        openConsole();
+    }
+    void TearDown() override { closeConsole(); }
+
+    static void keys(const std::vector<std::string>& list) { scripted::pushKeys(list); }
+    static const Cell& cell(int row, int column) { return screenFrame().at(row, column); }
+};
