@@ -1,0 +1,7 @@
+#include "engine/chase.hpp"
+
+#include "engine/game_state.hpp"
+
+// Placeholder until this encounter is built: the daily turn already takes its
+// draws and calls it at its place.
+void runChase(GameState& /*game*/) {}

@@ -1,0 +1,18 @@
+#include "support/random_search.hpp"
+
+#include "console/console.hpp"
+
+std::optional<std::uint32_t> findRandomState(const std::function<bool()>& wanted, std::uint32_t from,
+                                             std::uint32_t step) {
+    const std::uint32_t saved = randomState();
+    std::optional<std::uint32_t> found;
+    for (std::uint64_t state = from; state < (1U << 24); state += step) {
+        setRandomState(static_cast<std::uint32_t>(state));
+        if (wanted()) {
+            found = static_cast<std::uint32_t>(state);
+            break;
+        }
+    }
+    setRandomState(saved);
+    return found;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Finding a random state that makes the game draw what a test needs. The
+// generator has 2^24 states, so trying all of them is quick.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The first state from `from` on (in steps of `step`) for which `wanted`
+// returns true. `wanted` is called with the random source already set to the
+// state and may draw from it freely.
+std::optional<std::uint32_t> findRandomState(const std::function<bool()>& wanted, std::uint32_t from = 0,
+                                             std::uint32_t step = 1);
