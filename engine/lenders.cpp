@@ -1,7 +1,88 @@
 #include "engine/lenders.hpp"
 
-#include "engine/game_state.hpp"
+#include <cstdint>
+#include <string>
 
-// Placeholder until this encounter is built: the daily turn already takes its
-// draws and calls it at its place.
-void visitLenders(GameState& /*game*/) {}
+#include "console/console.hpp"
+#include "console/panel.hpp"
+#include "console/prompts.hpp"
+#include "engine/game_state.hpp"
+#include "engine/money.hpp"
+#include "themes/theme.hpp"
+
+namespace {
+
+const std::string kEnterKey(1, '\r');
+const std::string kEscKey(1, '\x1b');
+
+// A fresh panel with the offer on row 19 and the player's Y or N echoed after
+// it. The cursor stays visible from here to the end of the visit, because an
+// amount entry may follow.
+bool acceptsVisit(const GameState& game, Slot offer) {
+    showStatusPanel(game);
+    setCursorVisible(true);
+    setQuestionColours();
+    printText(themeText(offer));
+    setNormalColours();
+    const std::string key = waitForKeyIn("YN");
+    printLine(key);
+    return key == "Y";
+}
+
+// The question in the question colours, the amount typed in the normal ones.
+std::int32_t askAmount(std::string_view question) {
+    setQuestionColours();
+    printText(question);
+    setNormalColours();
+    return readAmount();
+}
+
+// The loan shark only takes money back. Paying more than is owed clears the
+// debt and the shark keeps the rest.
+void visitLoanShark(GameState& game) {
+    if (acceptsVisit(game, Slot::loan_offer)) {
+        setQuestionColours();
+        printLine();
+        const std::int32_t amount = askAmount(" How much money do you give him? ");
+        if (amount > 0 && amount <= game.cash) {
+            game.debt = amount >= game.debt ? 0 : game.debt - amount;
+            game.cash -= amount;
+        }
+    }
+    setCursorVisible(false);
+}
+
+void visitBank(GameState& game) {
+    if (acceptsVisit(game, Slot::bank_offer)) {
+        setQuestionColours();
+        printText(" Do you want to D>eposit or W>ithdraw? ");
+        setNormalColours();
+        const std::string key = waitForKeyIn("DW" + kEnterKey + kEscKey);
+        if (key == "D" || key == "W") {
+            printLine(key);
+            const bool deposit = key == "D";
+            const std::int32_t amount = askAmount(" How much money? ");
+            // Savings and cash stop at the 32-bit limit rather than wrap round.
+            if (amount > 0 && deposit && amount <= game.cash) {
+                game.bank = addSaturated<std::int32_t>(game.bank, amount);
+                game.cash -= amount;
+            } else if (amount > 0 && !deposit && amount <= game.bank) {
+                game.bank -= amount;
+                game.cash = addSaturated<std::int32_t>(game.cash, amount);
+            }
+        }
+    }
+    setCursorVisible(false);
+}
+
+}  // namespace
+
+void visitLenders(GameState& game) {
+    if (game.debt > 0) {
+        visitLoanShark(game);
+    }
+    // The bank sees the cash the loan shark left.
+    if (game.cash > 0) {
+        visitBank(game);
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Draws as the encounters write them: the float from the random source is
+// widened first and the whole expression is formed in double before it is
+// floored or rounded, so that every product comes out as the rules intend.
+
+#include <cmath>
+#include <cstdint>
+
+#include "console/console.hpp"
+
+// One draw, widened.
+[[nodiscard]] inline double draw() { return static_cast<double>(rnd()); }
+
+// int(x): the floor, as a 32-bit whole number. Every expression the encounters
+// floor stays well inside that range.
+[[nodiscard]] inline std::int32_t floorOf(double x) { return static_cast<std::int32_t>(std::floor(x)); }
+
+// "Rounded": to the nearest whole number, halves to even.
+[[nodiscard]] inline std::int32_t roundedOf(double x) { return static_cast<std::int32_t>(std::nearbyint(x)); }

@@ -1,0 +1,136 @@
+#include "support/encounter_fixture.hpp"
+
+#include <cmath>
+#include <sstream>
+
+#include "console/console.hpp"
+#include "support/encounter_theme.hpp"
+#include "support/random_search.hpp"
+#include "support/screen_text.hpp"
+
+GameState encounterDay() {
+    const Theme& theme = encounterTheme();
+    GameState game;
+    game.cash = 2000;
+    game.bank = 0;
+    game.debt = 5500;
+    game.health = 100;
+    game.freeSpace = 100;
+    game.carried = 0;
+    game.heat = 0;
+    game.location = 3;
+    game.dateText = "12-02-1986";
+    game.firstDay = false;
+    for (int location = 1; location <= kLocations; ++location) {
+        game.locationNames[location] = std::string(theme.locationNames[static_cast<std::size_t>(location - 1)]);
+    }
+    game.currentLocationName = game.locationNames[game.location];
+    for (int item = 1; item <= kItems; ++item) {
+        std::string name(theme.itemNames[static_cast<std::size_t>(item - 1)]);
+        name.resize(kNameWidth, ' ');
+        game.catalogue[item].name = name;
+        game.holdings[item].name = name;
+    }
+    return game;
+}
+
+std::string describeState(const GameState& game) {
+    std::ostringstream out;
+    out << "cash " << game.cash << "\nbank " << game.bank << "\ndebt " << game.debt << "\nhealth " << game.health
+        << "\nfreeSpace " << game.freeSpace << "\ncarried " << game.carried << "\nheat " << game.heat
+        << "\nlocation " << game.location << "\nguns '" << game.guns << "'\ndate " << game.dateText
+        << "\nfirstDay " << game.firstDay << "\ngameOver " << game.gameOver << "\ntravelled " << game.travelled
+        << "\nlocationName '" << game.currentLocationName << "'\ntodaySet";
+    for (const auto item : game.todaySet) {
+        out << ' ' << item;
+    }
+    for (int item = 1; item <= kItems; ++item) {
+        const Holding& holding = game.holdings[item];
+        out << "\nholding " << item << " '" << holding.name << "' " << holding.count << " market "
+            << game.market[item].price;
+    }
+    return out.str();
+}
+
+void hold(GameState& game, int item, std::int16_t count) {
+    Holding& holding = game.holdings[item];
+    game.carried = static_cast<std::int16_t>(game.carried - holding.count + count);
+    game.freeSpace = static_cast<std::int16_t>(game.freeSpace + holding.count - count);
+    holding.count = count;
+    holding.name = game.catalogue[item].name;
+}
+
+int floorDraw(double scale, double plus) {
+    return static_cast<int>(std::floor(static_cast<double>(rnd()) * scale + plus));
+}
+
+int roundDraw(double scale, double plus) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(rnd()) * scale + plus));
+}
+
+std::uint32_t stateAfterDraws(std::uint32_t from, int draws) {
+    const std::uint32_t saved = randomState();
+    setRandomState(from);
+    for (int i = 0; i < draws; ++i) {
+        (void)rnd();
+    }
+    const std::uint32_t after = randomState();
+    setRandomState(saved);
+    return after;
+}
+
+std::string fullRow(std::string_view text) {
+    std::string row(text);
+    row.resize(kScreenColumns, ' ');
+    return row;
+}
+
+std::string cellText(int row, int column, int width) {
+    std::string out;
+    for (int at = column; at < column + width; ++at) {
+        out += static_cast<char>(screenFrame().at(row, at).ch);
+    }
+    return out;
+}
+
+std::string colourRuns(const std::vector<std::pair<std::string, int>>& runs) {
+    std::string out;
+    for (const auto& [code, times] : runs) {
+        for (int i = 0; i < times; ++i) {
+            if (!out.empty()) {
+                out += ' ';
+            }
+            out += code;
+        }
+    }
+    return out;
+}
+
+void EncounterTest::SetUp() {
+    ConsoleTest::SetUp();
+    useTheme(encounterTheme());
+    game = encounterDay();
+}
+
+std::uint32_t EncounterTest::stateWhere(const std::function<bool()>& wanted) {
+    const auto found = findRandomState(wanted);
+    EXPECT_TRUE(found.has_value()) << "no random state gives the case";
+    return found.value_or(0);
+}
+
+bool EncounterTest::playFrom(std::uint32_t state, const std::function<void()>& step) {
+    setRandomState(state);
+    try {
+        step();
+    } catch (const scripted::KeysExhausted&) {
+        return true;
+    }
+    return false;
+}
+
+void EncounterTest::expectMessageRows(const std::vector<std::string>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = 19 + static_cast<int>(i);
+        EXPECT_EQ(screenRow(row), fullRow(rows[i])) << "row " << row;
+    }
+}
