@@ -32,6 +32,7 @@ struct MoneyCase {
     std::vector<std::string> keys;
     std::int32_t debtAfter, cashAfter, bankAfter;
 };
+void PrintTo(const MoneyCase& c, std::ostream* out) { *out << c.name; }
 
 class LenderMoney : public Lenders, public ::testing::WithParamInterface<MoneyCase> {};
 
