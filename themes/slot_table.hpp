@@ -36,12 +36,20 @@ consteval std::array<std::string_view, kSlotCount> makeSlotTable(const SlotText 
     std::array<std::string_view, kSlotCount> table{};
     for (const SlotText& entry : list) {
         const auto index = static_cast<std::size_t>(entry.slot);
-        if (index >= kSlotCount) slot_table_fault::slotOutOfRange();
-        if (seen[index]) slot_table_fault::slotSetTwice();
-        if (entry.text.size() > kScreenColumns) slot_table_fault::textLongerThanOneLine();
+        if (index >= kSlotCount) {
+            slot_table_fault::slotOutOfRange();
+        }
+        if (seen[index]) {
+            slot_table_fault::slotSetTwice();
+        }
+        if (entry.text.size() > kScreenColumns) {
+            slot_table_fault::textLongerThanOneLine();
+        }
         for (const char c : entry.text) {
             const auto byte = static_cast<unsigned char>(c);
-            if (byte < 32 || byte == 127) slot_table_fault::textHasControlCharacter();
+            if (byte < 32 || byte == 127) {
+                slot_table_fault::textHasControlCharacter();
+            }
         }
         seen[index] = true;
         table[index] = entry.text;

@@ -93,8 +93,12 @@ constexpr WordForWord kWordForWordB[] = {
 TEST(ThemeTexts, EveryRowHasItsLaidOutWidthOrIsOneOfTheRowsKeptWordForWord) {
     // The width table itself must name every slot once, or a slot would go unchecked.
     std::array<int, kSlotCount> listed{};
-    for (const SlotWidth& row : kLaidOutWidth) ++listed[static_cast<std::size_t>(row.slot)];
-    for (std::size_t i = 0; i < kSlotCount; ++i) EXPECT_EQ(listed[i], 1) << "slot index " << i;
+    for (const SlotWidth& row : kLaidOutWidth) {
+        ++listed[static_cast<std::size_t>(row.slot)];
+    }
+    for (std::size_t i = 0; i < kSlotCount; ++i) {
+        EXPECT_EQ(listed[i], 1) << "slot index " << i;
+    }
 
     const std::vector<WordForWord> wordForWord[] = {
         {std::begin(kWordForWordA), std::end(kWordForWordA)},
@@ -247,7 +251,9 @@ TEST(ThemeTexts, RowsDescribedByTheirLettersHoldExactlyThoseLetters) {
         {std::string(textOf(kThemeA, Slot::flood_item12_a)), " Dirtbikes rule! Lets go riding!" + std::string(12, ' ')},
         {std::string(textOf(kThemeA, Slot::flood_item12_b)), " Wh" + std::string(27, 'e') + "!"},
     };
-    for (const auto& [actual, wanted] : expected) EXPECT_EQ(actual, wanted);
+    for (const auto& [actual, wanted] : expected) {
+        EXPECT_EQ(actual, wanted);
+    }
 }
 
 // The title row of the status box: 78 cells, double walls at columns 1, 31, 47
@@ -260,7 +266,9 @@ TEST(ThemeTexts, PanelHeaderRowLaysOutTheBoxTitles) {
     } cases[] = {{&kThemeA, "Pick-up"}, {&kThemeB, "Trenchcoat"}};
     for (const auto& c : cases) {
         std::string expected(78, ' ');
-        for (int wall : {1, 31, 47, 78}) expected[static_cast<std::size_t>(wall - 1)] = '\xBA';
+        for (int wall : {1, 31, 47, 78}) {
+            expected[static_cast<std::size_t>(wall - 1)] = '\xBA';
+        }
         expected.replace(13, 5, "Stats");  // columns 14 to 18: twelve blanks on each side
         expected.replace(57, c.word.size(), c.word);  // from column 58
         EXPECT_EQ(textOf(*c.theme, Slot::panel_header_row), expected);
