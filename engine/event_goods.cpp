@@ -87,7 +87,8 @@ void runFromDogs(GameState& game) {
         if (holding.count <= 0) {
             continue;
         }
-        const std::int32_t lost = roundedOf(draw() * (holding.count / 3));
+        const int atRisk = holding.count / 3;  // whole thirds: fewer than 3 units are safe
+        const std::int32_t lost = roundedOf(draw() * atRisk);
         if (lost != 0) {
             holding.count = saturated<std::int16_t>(holding.count - lost);
             game.carried = saturated<std::int16_t>(game.carried - lost);
@@ -129,7 +130,8 @@ void findGoods(GameState& game) {
 
 // Less than half the cash in hand, never shown.
 void loseCash(GameState& game) {
-    const std::int32_t loss = floorOf(draw() * (game.cash / 2));
+    const std::int32_t half = game.cash / 2;  // whole dollars, so 0 or 1 dollar cannot be lost
+    const std::int32_t loss = floorOf(draw() * half);
     if (loss == 0) {
         return;
     }
