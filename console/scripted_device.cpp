@@ -13,6 +13,7 @@ struct ScriptedMachine {
     bool open = false;
     int frames = 0;
     Frame shown;
+    scripted::PollWatcher watcher = nullptr;
 };
 
 ScriptedMachine machine;
@@ -29,6 +30,7 @@ void pushKeys(const std::vector<std::string>& keys) {
     }
 }
 std::size_t keysLeft() { return machine.keys.size(); }
+void setPollWatcher(PollWatcher watcher) { machine.watcher = watcher; }
 void setEndWhenKeysRunOut(bool ends) { machine.endWhenKeysRunOut = ends; }
 void setLocalTime(const device::LocalTime& time) { machine.clock = time; }
 void setTicks(std::uint32_t ticks) { machine.tickCounter = ticks; }
@@ -50,6 +52,9 @@ void show(const Frame& frame) {
 }
 
 std::string pollKey() {
+    if (machine.watcher != nullptr) {
+        machine.watcher();
+    }
     if (machine.keys.empty()) {
         if (machine.endWhenKeysRunOut) {
             throw scripted::KeysExhausted{};

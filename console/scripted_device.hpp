@@ -24,6 +24,11 @@ void pushKey(std::string key);
 void pushKeys(const std::vector<std::string>& keys);
 [[nodiscard]] std::size_t keysLeft();
 
+// Called by every key poll before it takes a key, so that a long test can
+// look at the game between keys; nullptr (the default) for none.
+using PollWatcher = void (*)();
+void setPollWatcher(PollWatcher watcher);
+
 // With `ends` false a poll with no key left returns "" instead of throwing.
 void setEndWhenKeysRunOut(bool ends);
 
