@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <poll.h>
@@ -39,6 +40,13 @@ struct TerminalDevice {
 };
 
 TerminalDevice terminalDevice;
+
+static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
+
+bool sameFrame(const Frame& a, const Frame& b) {
+    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0 && a.cursorRow == b.cursorRow &&
+           a.cursorColumn == b.cursorColumn && a.cursorVisible == b.cursorVisible;
+}
 
 void devicePaint() {
     auto& dev = terminalDevice;
@@ -148,6 +156,11 @@ void close() {
 
 void show(const Frame& frame) {
     auto& dev = terminalDevice;
+    // The game hands over its frame before every key poll; most of the time
+    // nothing changed, and that has to cost next to nothing.
+    if (dev.shownKnown && sameFrame(frame, dev.shown)) {
+        return;
+    }
     dev.latest = frame;
     dev.haveFrame = true;
     if (dev.open) {
@@ -159,7 +172,6 @@ std::string pollKey() {
     if (!terminalDevice.open) {
         return {};
     }
-    deviceHandleEvents();
     deviceReadKeys();
     std::string key = deviceTakeKey();
     if (!key.empty()) {
@@ -171,11 +183,17 @@ std::string pollKey() {
         timeoutMs = static_cast<int>(std::clamp<std::int64_t>(deadline - clockElapsedMillis(), 0, kKeyPollSliceMs));
     }
     std::array<pollfd, 2> waitFor{{{STDIN_FILENO, POLLIN, 0}, {ttyEventDescriptor(), POLLIN, 0}}};
-    if (poll(waitFor.data(), waitFor.size(), timeoutMs) > 0 && (waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        ttyHangUp();
+    if (poll(waitFor.data(), waitFor.size(), timeoutMs) > 0) {
+        if ((waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            ttyHangUp();
+        }
+        if ((waitFor[1].revents & POLLIN) != 0) {
+            deviceHandleEvents();
+        }
+        if ((waitFor[0].revents & POLLIN) != 0) {
+            deviceReadKeys();
+        }
     }
-    deviceHandleEvents();
-    deviceReadKeys();
     return deviceTakeKey();
 }
 

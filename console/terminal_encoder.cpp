@@ -68,8 +68,11 @@ std::string cheapestHorizontal(int from, int to) {
     if (from == to) {
         return {};
     }
-    std::string best = to == 1 ? std::string("\r") : "\r" + csiCount(to - 1, 'C');
-    const std::string absolute = to == 1 ? std::string("\x1b[G") : "\x1b[" + std::to_string(to) + "G";
+    std::string best = "\r";
+    if (to != 1) {
+        best += csiCount(to - 1, 'C');
+    }
+    const std::string absolute = csiCount(to, 'G');
     if (absolute.size() < best.size()) {
         best = absolute;
     }
