@@ -24,9 +24,11 @@
 
 namespace {
 
-// How long one key poll may sleep when no key is waiting: short enough for
-// the game's tick-counting loops, long enough to leave the core alone.
-constexpr int kKeyPollSliceMs = 10;
+// How long one key poll may sleep when no key is waiting. A key, a resize or
+// the end of a suspension wakes it at once, and it never sleeps past a tick
+// boundary, so a loop that polls keys and watches the tick counter sees each
+// tick as it comes; between those it leaves the core alone.
+constexpr std::int64_t kKeyPollSliceMs = 20;
 
 struct TerminalDevice {
     bool open = false;
@@ -136,7 +138,7 @@ void open() {
         return;
     }
     if (!ttyStandardStreamsAreTerminals()) {
-        std::fputs("This game must be run in a terminal: standard input and output are not one.\n", stderr);
+        std::fputs("This game needs a terminal: its standard input and output must both be one.\n", stderr);
         std::exit(1);
     }
     (void)clockElapsedNanos();
@@ -177,13 +179,14 @@ std::string pollKey() {
     if (!key.empty()) {
         return key;
     }
-    int timeoutMs = kKeyPollSliceMs;
-    const std::int64_t deadline = keyDecoderDeadline(terminalDevice.keys);
-    if (deadline >= 0) {
-        timeoutMs = static_cast<int>(std::clamp<std::int64_t>(deadline - clockElapsedMillis(), 0, kKeyPollSliceMs));
+    const std::int64_t now = clockElapsedNanos();
+    std::int64_t waitMs = std::min(kKeyPollSliceMs, (clockNanosUntilNextTick(now) + 999'999) / 1'000'000);
+    const std::int64_t escDeadline = keyDecoderDeadline(terminalDevice.keys);
+    if (escDeadline >= 0) {
+        waitMs = std::clamp<std::int64_t>(escDeadline - now / 1'000'000, 0, waitMs);
     }
     std::array<pollfd, 2> waitFor{{{STDIN_FILENO, POLLIN, 0}, {ttyEventDescriptor(), POLLIN, 0}}};
-    if (poll(waitFor.data(), waitFor.size(), timeoutMs) > 0) {
+    if (poll(waitFor.data(), waitFor.size(), static_cast<int>(waitMs)) > 0) {
         if ((waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             ttyHangUp();
         }

@@ -148,6 +148,32 @@ TEST(TerminalDemo, CtrlZSuspendsInNormalModeAndResumingRepaintsEverything) {
     expectGivenBack(session);
 }
 
+// With SIGHUP ignored nothing tells the program that its terminal is gone
+// but the terminal itself: it must end rather than poll a dead terminal for
+// ever.
+TEST(TerminalDemo, EndsWhenTheTerminalGoesAwayEvenWithHangUpIgnored) {
+    PtySession session;
+    ASSERT_TRUE(startInPty(session, kDemo, 25, 80, true));
+    ASSERT_TRUE(screenShows(session, 18, "q quits"));
+    const pid_t program = session.program;
+    kill(session.leader, SIGKILL);
+    waitpid(session.leader, nullptr, 0);
+    session.leader = -1;
+    ::close(session.master);
+    session.master = -1;
+    const auto gone = [program] {
+        const char state = processState(program);
+        return state == '?' || state == 'Z';
+    };
+    for (int i = 0; i < 100 && !gone(); ++i) {
+        usleep(20'000);
+    }
+    EXPECT_TRUE(gone()) << "state " << processState(program);
+    if (!gone()) {
+        kill(program, SIGKILL);
+    }
+}
+
 void resizeWindow(PtySession& session, int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);

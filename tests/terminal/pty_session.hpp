@@ -65,8 +65,9 @@ inline bool readFully(int fd, void* into, std::size_t size) {
     return true;
 }
 
-// Starts `path` on a new terminal of rows x columns.
-inline bool startInPty(PtySession& session, const char* path, int rows, int columns) {
+// Starts `path` on a new terminal of rows x columns; with `ignoreHangUp` the
+// program starts with SIGHUP ignored, as under nohup.
+inline bool startInPty(PtySession& session, const char* path, int rows, int columns, bool ignoreHangUp = false) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         return false;
@@ -91,6 +92,9 @@ inline bool startInPty(PtySession& session, const char* path, int rows, int colu
             sigprocmask(SIG_BLOCK, &quiet, nullptr);
             tcsetpgrp(STDIN_FILENO, getpid());
             sigprocmask(SIG_UNBLOCK, &quiet, nullptr);
+            if (ignoreHangUp) {
+                signal(SIGHUP, SIG_IGN);
+            }
             execl(path, path, static_cast<char*>(nullptr));
             _exit(127);
         }
