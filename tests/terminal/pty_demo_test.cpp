@@ -22,6 +22,8 @@ constexpr int kHistoryRow = 21;
 void startDemo(PtySession& session, int rows = 25, int columns = 80) {
     ASSERT_TRUE(startInPty(session, kDemo, rows, columns));
     ASSERT_TRUE(screenShows(session, 18, "q quits")) << session.output;
+    // The cursor is shown last: once it is, the whole first frame is in.
+    ASSERT_TRUE(pumpUntil(session, [&] { return session.output.find("\x1b[?25h") != std::string::npos; }));
 }
 
 void expectGivenBack(PtySession& session) {
