@@ -94,6 +94,7 @@ ScenarioOutcome playScenario(const Scenario& scenario) {
     }
     outcome.screen = screenFrame();
     outcome.ticks = scripted::ticks();
+    outcome.keys = scenario.keys;
     outcome.keysUsed = scenario.keys.size() - scripted::keysLeft();
     outcome.scoreFile = readWholeFile(kHighScoreFileName);
     closeConsole();

@@ -31,6 +31,7 @@ struct ScenarioOutcome {
     std::optional<int> exitStatus;         // none: the game still waits for a key
     std::optional<std::string> scoreFile;  // kavelmir.sco at the end; none: no file
     std::uint32_t ticks = 0;               // the tick counter at the end
+    std::vector<std::string> keys;         // the keys the run was given
     std::size_t keysUsed = 0;
 };
 
