@@ -19,9 +19,9 @@ bool offeredToday(const GameState& game, int item) {
 
 // 6 to 11 different items; a number drawn twice is drawn again.
 void pickOffers(GameState& game) {
-    const auto wanted = static_cast<std::size_t>(drawFloor(6) + 6);
+    const int wanted = drawFloor(6) + 6;
     game.todaySet.clear();
-    while (game.todaySet.size() < wanted) {
+    while (static_cast<int>(game.todaySet.size()) < wanted) {
         const auto item = static_cast<std::int16_t>(drawFloor(kItems) + 1);
         if (!offeredToday(game, item)) {
             game.todaySet.push_back(item);

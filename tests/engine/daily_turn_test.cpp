@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -53,6 +55,8 @@ struct Interest {
     std::int32_t debtAfter;
     std::int32_t bankAfter;
 };
+
+void PrintTo(const Interest& c, std::ostream* out) { *out << "debt " << c.debt << " bank " << c.bank; }
 
 class InterestCharge : public DailyTurn, public ::testing::WithParamInterface<Interest> {};
 
@@ -112,6 +116,8 @@ struct Cooling {
     double high;
     std::int16_t heatAfter;
 };
+
+void PrintTo(const Cooling& c, std::ostream* out) { *out << "heat " << c.heat << " draw from " << c.low; }
 
 class HeatCooling : public DailyTurn, public ::testing::WithParamInterface<Cooling> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,8 @@ struct DateStep {
     int day;
     const char* after;
 };
+
+void PrintTo(const DateStep& step, std::ostream* out) { *out << step.before; }
 
 class AdvanceDate : public ::testing::TestWithParam<DateStep> {};
 

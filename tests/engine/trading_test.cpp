@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -55,6 +57,10 @@ struct QuestionCase {
     const char* text;
     int column;
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* out) {
+    *out << "cash " << c.cash << " space " << c.freeSpace << " carried " << c.carried;
+}
 
 class TradeQuestionText : public Trading, public ::testing::WithParamInterface<QuestionCase> {};
 
@@ -140,6 +146,8 @@ struct Rejected {
     std::int32_t price;
     std::vector<std::string> amountKeys;
 };
+
+void PrintTo(const Rejected& c, std::ostream* out) { *out << c.why; }
 
 class RejectedPurchase : public Trading, public ::testing::WithParamInterface<Rejected> {};
 
@@ -228,6 +236,8 @@ struct HeatCase {
     int units;
     int mostAdded;
 };
+
+void PrintTo(const HeatCase& c, std::ostream* out) { *out << (c.buying ? "buying " : "selling ") << c.units; }
 
 class HeatOfADeal : public Trading, public ::testing::WithParamInterface<HeatCase> {};
 
