@@ -197,7 +197,9 @@ std::vector<std::string> goldenDifferences(const GoldenCase& expected, const Sce
                       "," + std::to_string(expected.cursorColumn));
     }
 
-    for (const auto& [name, value] : expected.state.members) {
+    for (std::size_t i = 0; i < expected.state.names.size(); ++i) {
+        const std::string& name = expected.state.names[i];
+        const JsonValue& value = expected.state.values[i];
         const auto figure = std::find_if(stateFigures().begin(), stateFigures().end(),
                                          [&](const Figure& f) { return name == f.name; });
         if (figure == stateFigures().end()) {

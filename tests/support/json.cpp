@@ -67,7 +67,8 @@ private:
             for (;;) {
                 std::string key = string();
                 expect(':');
-                out.members.emplace_back(std::move(key), value());
+                out.names.push_back(std::move(key));
+                out.values.push_back(value());
                 if (peek() == ',') {
                     ++at_;
                     continue;
@@ -235,9 +236,9 @@ private:
 }  // namespace
 
 const JsonValue* JsonValue::find(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-        if (name == key) {
-            return &value;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == key) {
+            return &values[i];
         }
     }
     return nullptr;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -17,7 +16,9 @@ struct JsonValue {
     double number = 0.0;
     std::string string;
     std::vector<JsonValue> array;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in file order
+    // An object's members in file order: names[i] names values[i].
+    std::vector<std::string> names;
+    std::vector<JsonValue> values;
 
     [[nodiscard]] bool isNull() const { return kind == Kind::null; }
     // The member `key`; throws std::runtime_error when it is missing or this
