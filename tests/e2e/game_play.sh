@@ -13,8 +13,15 @@ set -euo pipefail
 program=$(realpath "$1")
 title=$2
 
+if ! command -v tmux >/dev/null; then
+  echo "tmux is not installed: end-to-end test skipped"
+  exit 77
+fi
+
+export LC_ALL=C.UTF-8
+
 work=$(mktemp -d)
-socket="game-e2e-$$"
+socket="kavelmir-game-e2e-$$-$RANDOM"
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   rm -rf "$work"
