@@ -102,7 +102,7 @@ std::string readName() {
         const auto code = static_cast<unsigned char>(key);
         return code >= 32 && code <= 126;
     });
-    const std::string name = trimmed(entry.text);
+    std::string name = trimmed(entry.text);
     if (entry.escaped || name.empty()) {
         return std::string(themeText(Slot::anonymous_name));
     }
