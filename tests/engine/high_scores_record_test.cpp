@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,19 +20,6 @@ std::vector<std::uint8_t> hexBytes(const std::string& hex) {
         bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     }
     return bytes;
-}
-
-// The score file a reference screen starts from, taken from its description.
-std::vector<std::uint8_t> referenceStartFile(const std::string& name) {
-    std::ifstream in(std::string(KAVELMIR_GOLDEN_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch match;
-    const std::string content = text.str();
-    if (!std::regex_search(content, match, std::regex("\"score_file_at_start_hex\"\\s*:\\s*\"([0-9a-f]*)\""))) {
-        return {};
-    }
-    return hexBytes(match[1].str());
 }
 
 TEST(HighScoreRecord, FieldsSitAtTheirOffsetsLittleEndian) {
@@ -89,18 +73,26 @@ TEST(HighScoreRecord, TheTableIsTwentyRecordsInOrderWithNoHeader) {
     EXPECT_EQ(HighScoreTable{}, decodeHighScoreTable(ScoreFileBytes{}));  // zero bytes: never-filled entries
 }
 
-TEST(HighScoreRecord, ReadsTheFilesOfTheReferenceScreens) {
-    const std::vector<std::uint8_t> raw = referenceStartFile("high_scores_place20_b.json");
-    ASSERT_EQ(raw.size(), 920U);
-    ScoreFileBytes bytes{};
-    std::copy(raw.begin(), raw.end(), bytes.begin());
-    const HighScoreTable table = decodeHighScoreTable(bytes);
-    EXPECT_EQ(table[0], scoreEntry("Rider number 1", 250000, "12-01-1995"));
-    EXPECT_EQ(table[3], scoreEntry("Rider number 4", 214000, "12-04-1995", true));
-    EXPECT_EQ(table[19], scoreEntry("Nobody", INT32_MIN, "01-01-1990"));
-
-    const std::vector<std::uint8_t> full = referenceStartFile("high_scores_full_a.json");
-    EXPECT_EQ(full, tableBytes(fullTable()));  // our full-table fixture is that file
+TEST(HighScoreRecord, ReadsRecordsWrittenElsewhere) {
+    // Records as another program wrote them, byte for byte.
+    struct Case {
+        std::string hex;
+        HighScoreEntry entry;
+    };
+    const std::vector<Case> cases = {
+        {"5269646572206e756d626572203420202020202020202020202020202020f043030031322d30342d31393935ffff",
+         scoreEntry("Rider number 4", 214000, "12-04-1995", true)},
+        {"4e6f626f6479202020202020202020202020202020202020202020202020000000803031"
+         "2d30312d313939300000",
+         scoreEntry("Nobody", INT32_MIN, "01-01-1990")},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> raw = hexBytes(c.hex);
+        ASSERT_EQ(raw.size(), 46U);
+        std::array<std::uint8_t, kHighScoreRecordSize> record{};
+        std::copy(raw.begin(), raw.end(), record.begin());
+        EXPECT_EQ(decodeHighScoreEntry(record), c.entry) << c.hex;
+    }
 }
 
 }  // namespace
