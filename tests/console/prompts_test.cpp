@@ -18,12 +18,15 @@ class Prompts : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        theme.slots[static_cast<std::size_t>(Slot::anonymous_name)] = "Nobody At All";
-        useTheme(theme);
+        static const Theme theme = [] {
+            Theme t{};
+            t.slots[static_cast<std::size_t>(Slot::anonymous_name)] = "Nobody At All";
+            return t;
+        }();
+        useTheme(theme);  // outlives the test: later tests may read the chosen theme
         setColor(1, 7);
         clearScreen();
     }
-    Theme theme{};
 };
 
 TEST_F(Prompts, AskKeyUpperCasesAndIgnoresKeysOutsideTheSet) {
