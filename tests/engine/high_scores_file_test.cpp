@@ -304,36 +304,30 @@ TEST_F(ScoreFileHeldElsewhere, LoadingWaitsUntilTheOtherProgramHasWritten) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST_F(ScoreFile, TheFileDoesNotDependOnTheTheme) {
-    // The two programs share the file: what one writes the other reads.
-    Theme first{};
-    first.slots[static_cast<std::size_t>(Slot::anonymous_name)] = "Anonymous rider";
-    first.slots[static_cast<std::size_t>(Slot::you_marker)] = "<- you";
-    Theme second{};
-    second.slots[static_cast<std::size_t>(Slot::anonymous_name)] = "Some stall keeper";
-    second.slots[static_cast<std::size_t>(Slot::you_marker)] = "*** YOU ***";
-
-    useTheme(first);
+TEST_F(ScoreFile, WhatOneProgramWritesTheOtherReads) {
+    // gravolta and kavelmir share the file; the themes only change the texts.
+    useTheme(kThemeA);
     loadHighScores();
     GameState game = endedGame(700, 0, 0, 0);
     keys({"\x1b"});  // Esc: the theme's anonymous name
     finishGame(game);
+    const HighScoreTable writtenByA = highScores();
+    EXPECT_EQ(writtenByA[0], scoreEntry(kThemeA.text(Slot::anonymous_name), 700, kToday, true));
 
-    useTheme(second);
-    const HighScoreTable written = highScores();
+    useTheme(kThemeB);
     highScores() = {};
     loadHighScores();
-    EXPECT_EQ(highScores(), written);
-    EXPECT_EQ(highScores()[0], scoreEntry("Anonymous rider", 700, kToday, true));
-
+    EXPECT_EQ(highScores(), writtenByA);
     GameState next = endedGame(900, 0, 0);
     keys({"\x1b"});
     finishGame(next);
-    useTheme(first);
+
+    useTheme(kThemeA);
     highScores() = {};
     loadHighScores();
-    EXPECT_EQ(highScores()[0], scoreEntry("Some stall keeper", 900, kToday));
-    EXPECT_EQ(highScores()[1], scoreEntry("Anonymous rider", 700, kToday, true));
+    EXPECT_EQ(highScores()[0], scoreEntry(kThemeB.text(Slot::anonymous_name), 900, kToday));
+    EXPECT_EQ(highScores()[1], writtenByA[0]);
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(highScores()));
 }
 
 }  // namespace

@@ -14,6 +14,21 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Lives for the whole run: the active theme is only pointed at.
+const Theme& scoreTestTheme() {
+    static const Theme theme = [] {
+        Theme t{};
+        t.slots[static_cast<std::size_t>(Slot::anonymous_name)] = kTestAnonymous;
+        t.slots[static_cast<std::size_t>(Slot::you_marker)] = kTestYouMarker;
+        return t;
+    }();
+    return theme;
+}
+
+}  // namespace
+
 void ScoreDirTest::SetUp() {
     ConsoleTest::SetUp();
     std::string pattern = (fs::temp_directory_path() / "kavelmir-scores-XXXXXX").string();
@@ -22,9 +37,7 @@ void ScoreDirTest::SetUp() {
     startDirectory = fs::current_path().string();
     fs::current_path(directory);
     highScores() = HighScoreTable{};
-    theme.slots[static_cast<std::size_t>(Slot::anonymous_name)] = kTestAnonymous;
-    theme.slots[static_cast<std::size_t>(Slot::you_marker)] = kTestYouMarker;
-    useTheme(theme);
+    useTheme(scoreTestTheme());
 }
 
 void ScoreDirTest::TearDown() {

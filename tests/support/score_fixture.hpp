@@ -24,7 +24,6 @@ protected:
     void TearDown() override;
 
     std::string directory;  // the temporary directory, the current one during the test
-    Theme theme{};
 
 private:
     std::string startDirectory;
