@@ -56,9 +56,9 @@ HighScoreTable& highScores() {
 void loadHighScores() {
     std::string failure;
     try {
-        if (const auto table = readScoreFile()) {
-            highScores() = *table;
-        }
+        // A file of any other length leaves the table empty, also when an
+        // earlier run in this process (the tests) left entries behind.
+        highScores() = readScoreFile().value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
         failure = error.message;

@@ -68,7 +68,7 @@ TEST_F(ScoreFile, AFileOfExactly920BytesIsLoaded) {
 TEST_F(ScoreFile, OtherLengthsAreIgnoredAndASaveOverwritesOnlyTheFirst920Bytes) {
     for (std::size_t length : {1U, 45U, 919U, 921U, 1000U}) {
         SCOPED_TRACE(length);
-        highScores() = {};
+        highScores() = fullTable();  // whatever was in memory before goes
         std::vector<std::uint8_t> original = tableBytes(fullTable());
         original.resize(length, 0xAB);
         writeFileBytes(kHighScoreFileName, original);
@@ -85,7 +85,6 @@ TEST_F(ScoreFile, OtherLengthsAreIgnoredAndASaveOverwritesOnlyTheFirst920Bytes) 
 
         // Still the wrong length, so the next run ignores it again.
         if (length > 920) {
-            highScores() = {};
             loadHighScores();
             EXPECT_EQ(highScores(), HighScoreTable{});
         }
