@@ -92,7 +92,11 @@ std::string formatted(std::string_view picture, std::int32_t value) {
 
 void formatUsing(std::string_view picture, std::int32_t value) { writeCharacters(formatted(picture, value)); }
 
-std::string numberText(std::int32_t value) { return (value < 0 ? "-" : " ") + magnitudeDigits(value); }
+std::string numberText(std::int32_t value) {
+    std::string text(1, value < 0 ? '-' : ' ');
+    text += magnitudeDigits(value);
+    return text;
+}
 
 std::string plainDigits(std::int32_t value) { return numberText(value).substr(1); }
 

@@ -1,0 +1,11 @@
+#pragma once
+// The same frames through ncurses' optimised refresh, for comparison: the
+// bytes it writes for each frame to an xterm-256color terminal.
+
+#include <cstddef>
+#include <vector>
+
+#include "typical_screens.hpp"
+
+// Bytes written for each frame, or an empty list when ncurses cannot start.
+[[nodiscard]] std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<NamedFrame>& screens);

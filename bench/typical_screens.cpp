@@ -1,0 +1,92 @@
+#include "typical_screens.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "console/console.hpp"
+#include "console/panel.hpp"
+#include "console/prompts.hpp"
+#include "engine/game_state.hpp"
+#include "themes/theme.hpp"
+
+namespace {
+
+std::string padded(std::string_view name) {
+    std::string field(name);
+    field.resize(kNameWidth, ' ');
+    return field;
+}
+
+GameState typicalGame() {
+    GameState game;
+    game.cash = 2000;
+    game.debt = 5500;
+    game.health = 100;
+    game.freeSpace = 100;
+    game.dateText = "12-02-1996";
+    game.currentLocationName = std::string(locationName(1));
+    const int prices[kItems] = {1200, 0, 480, 0, 35, 2650, 0, 1800, 240, 0, 110, 420};
+    for (int item = 1; item <= kItems; ++item) {
+        game.market[item] = MarketSlot{padded(itemName(item)), prices[item - 1]};
+    }
+    return game;
+}
+
+void add(std::vector<NamedFrame>& screens, std::string name) { screens.push_back({std::move(name), screenFrame()}); }
+
+}  // namespace
+
+std::vector<NamedFrame> typicalScreens() {
+    useTheme(kThemeA);
+    openConsole();
+    std::vector<NamedFrame> screens;
+    GameState game = typicalGame();
+
+    showStatusPanel(game);
+    add(screens, "status panel from blank");
+    add(screens, "the same screen again");
+
+    showPriceBoard(game);
+    add(screens, "price board below the panel");
+
+    setQuestionColours();
+    locate(25, 1);
+    printText("Will you B>uy, S>ell, or J>et? ");
+    setCursorVisible(true);
+    add(screens, "trade question, cursor shown");
+
+    setNormalColours();
+    printText("B");
+    add(screens, "one key echoed");
+
+    showStatusPanel(game);
+    setQuestionColours();
+    locate(25, 1);
+    printText("How many do you buy? ");
+    add(screens, "buy question on a fresh panel");
+
+    setNormalColours();
+    printText("2");
+    add(screens, "typed digit 1");
+    printText("0");
+    add(screens, "typed digit 2");
+
+    setCursorVisible(false);
+    game.cash = 1640;
+    game.freeSpace = 80;
+    game.holdings[5] = Holding{padded(itemName(5)), 20};
+    showPriceBoard(game);
+    add(screens, "board after the purchase (cash, space, holding)");
+
+    game.currentLocationName = std::string(locationName(3));
+    game.dateText = "12-03-1996";
+    showPriceBoard(game);
+    add(screens, "next day at another place");
+
+    locate(25, 1);
+    printLine("A long message that makes the screen scroll");
+    add(screens, "whole screen scrolled by one row");
+
+    closeConsole();
+    return screens;
+}
