@@ -12,6 +12,11 @@ struct Theme;
 // would give (tests and the soak replay runs from a known state).
 int runProgram(const Theme& theme, std::optional<std::uint32_t> randomState = std::nullopt);
 
+// The same on a state the caller owns (a fresh GameState), so that a test can
+// look at it afterwards. A fatal stop returns its status with the console
+// already closed; anything else thrown passes through with the console open.
+int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t> randomState);
+
 // Sets the state for a fresh game and reads the theme's data lines.
 void newGame(GameState& game);
 

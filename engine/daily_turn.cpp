@@ -1,0 +1,67 @@
+#include "engine/daily_turn.hpp"
+
+#include <cstdint>
+
+#include "engine/chase.hpp"
+#include "engine/draws.hpp"
+#include "engine/game_state.hpp"
+#include "engine/lenders.hpp"
+#include "engine/market.hpp"
+#include "engine/money.hpp"
+#include "engine/random_events.hpp"
+
+namespace {
+
+constexpr int kHome = 1;
+
+// A tenth a day on the debt, a twentieth on the savings, in whole dollars.
+// A balance left to grow for long enough would pass the 32-bit limit; it
+// stops there instead of wrapping round.
+void chargeInterest(GameState& game) {
+    game.debt = addSaturated<std::int32_t>(game.debt, game.debt / 10);
+    game.bank = addSaturated<std::int32_t>(game.bank, game.bank / 20);
+}
+
+// The police forget a random share of the player's notoriety overnight.
+void coolHeat(GameState& game) {
+    if (game.heat == 0) {
+        return;
+    }
+    const int forgotten = drawRounded(game.heat);  // from 0 to all of it
+    game.heat = saturated<std::int16_t>(game.heat - forgotten);
+}
+
+}  // namespace
+
+void runDailyTurn(GameState& game) {
+    chargeInterest(game);
+    game.currentLocationName = game.locationNames[game.location];
+
+    if (!game.firstDay) {
+        // Both chase draws are taken whatever the first one gives.
+        const int a = drawFloor(game.heat);
+        const int b = drawFloor(6);
+        if (a > 8 || b == 1) {
+            runChase(game);
+            if (game.gameOver) {
+                return;
+            }
+        }
+        if (drawFloor(3) == 1) {
+            runRandomEvent(game);
+            if (game.gameOver) {
+                return;
+            }
+        }
+        if (game.location == kHome) {
+            visitLenders(game);
+        }
+    }
+
+    coolHeat(game);
+    for (MarketSlot& slot : game.market.rows) {
+        slot.price = 0;
+    }
+    game.firstDay = false;
+    drawMarket(game);
+}

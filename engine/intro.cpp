@@ -1,0 +1,26 @@
+#include "engine/intro.hpp"
+
+#include "console/console.hpp"
+#include "console/prompts.hpp"
+#include "themes/theme.hpp"
+
+void showIntro() {
+    setColor(1, 7);
+    clearScreen();
+    locate(1, 31);  // the title is placed, not centred
+    printLine(themeText(Slot::intro_title));
+    setNormalColours();
+    printLine();
+    printLine();
+    printLine();
+    printLine(themeText(Slot::intro_line1));
+    printLine(themeText(Slot::intro_line2));
+    printLine(themeText(Slot::intro_line3));
+    printLine();
+    printLine(themeText(Slot::intro_line4));
+    printLine(themeText(Slot::intro_line5));
+    printLine(themeText(Slot::intro_line6));
+    printLine();
+    printLine(themeText(Slot::intro_closing));
+    pressSpaceToContinue();
+}

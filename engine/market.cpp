@@ -1,0 +1,94 @@
+#include "engine/market.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "console/format.hpp"
+#include "console/panel.hpp"
+#include "console/prompts.hpp"
+#include "engine/draws.hpp"
+#include "engine/game_state.hpp"
+#include "themes/theme.hpp"
+
+namespace {
+
+bool offeredToday(const GameState& game, int item) {
+    return std::find(game.todaySet.begin(), game.todaySet.end(), item) != game.todaySet.end();
+}
+
+// 6 to 11 different items; a number drawn twice is drawn again.
+void pickOffers(GameState& game) {
+    const int wanted = drawFloor(6) + 6;
+    game.todaySet.clear();
+    while (static_cast<int>(game.todaySet.size()) < wanted) {
+        const auto item = static_cast<std::int16_t>(drawFloor(kItems) + 1);
+        if (!offeredToday(game, item)) {
+            game.todaySet.push_back(item);
+        }
+    }
+    // The board letters the offers in catalogue order, and trading maps a
+    // letter back through this list, so it has to be ascending.
+    std::sort(game.todaySet.begin(), game.todaySet.end());
+}
+
+void announceSurge(const GameState& game, const CatalogueItem& item) {
+    showStatusPanel(game);
+    const bool bust = drawFloor(4) == 1;
+    printText(themeText(bust ? Slot::spike_bust_lead : Slot::spike_demand_lead));
+    printText(trimmedRight(item.name));
+    printLine(themeText(bust ? Slot::spike_bust_tail : Slot::spike_demand_tail));
+    pressSpaceToContinue();
+}
+
+void announceFlood(const GameState& game, int item) {
+    showStatusPanel(game);
+    switch (item) {
+    case 1: printLine(themeText(Slot::flood_item1)); break;
+    case 3: printLine(themeText(Slot::flood_item3)); break;
+    case 5: printLine(themeText(Slot::flood_item5)); break;
+    case 12:
+        printLine(themeText(Slot::flood_item12_a));
+        printLine(themeText(Slot::flood_item12_b));
+        break;
+    default: break;  // other items have no flood line of their own
+    }
+    pressSpaceToContinue();
+}
+
+// Today's price of an offered item, with its surge or flood; the draws come
+// in a fixed order: price, surge test, then message and multiplier, or flood
+// test and (on a flood) divisor.
+std::int32_t priceOffer(const GameState& game, int number) {
+    const CatalogueItem& item = game.catalogue[number];
+    std::int32_t price = item.basePrice + drawRounded(item.spread);
+    const bool surges = drawFloor(10) == 1 && item.surgeFlag != 0;
+    if (surges) {
+        announceSurge(game, item);
+        price += item.spread * drawRounded(5.0, 2.0);  // 2 to 7 spreads more
+        return price;
+    }
+    const bool floods = drawFloor(10) == 1 && item.floodFlag != 0;
+    if (floods) {
+        announceFlood(game, number);
+        price /= drawRounded(5.0, 3.0);  // a divisor from 3 to 8
+        price = std::max(price, std::int32_t{1});
+    }
+    return price;
+}
+
+}  // namespace
+
+void drawMarket(GameState& game) {
+    pickOffers(game);
+    for (int item = 1; item <= kItems; ++item) {
+        MarketSlot& slot = game.market[item];
+        if (!offeredToday(game, item)) {
+            slot.price = 0;
+            continue;
+        }
+        slot.price = priceOffer(game, item);
+        slot.name = game.catalogue[item].name;
+    }
+    showStatusPanel(game);
+}

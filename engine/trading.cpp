@@ -1,0 +1,168 @@
+#include "engine/trading.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/format.hpp"
+#include "console/prompts.hpp"
+#include "engine/draws.hpp"
+#include "engine/game_state.hpp"
+#include "engine/money.hpp"
+#include "engine/travel.hpp"
+#include "themes/theme.hpp"
+
+namespace {
+
+constexpr char kEnter = 13;
+
+// The bottom rows become the buy or sell prompt: the trade question is wiped
+// (column 80 is left alone) and the prompt stands on row 24.
+void showItemPrompt(Slot prompt) {
+    locate(25, 1);
+    printSpaces(79);
+    setQuestionColours();
+    locate(24, 1);
+    setCursorVisible(true);
+    printText(themeText(prompt));
+    setNormalColours();
+}
+
+// Waits for a board letter whose item passes `acceptable`; nothing when the
+// player presses Enter. Other keys, letters past the board and items that do
+// not pass are ignored.
+template <typename Acceptable>
+std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
+    for (;;) {
+        const std::string key = upperCased(pollKey());
+        if (key.empty()) {
+            continue;
+        }
+        const int code = static_cast<unsigned char>(key[0]);
+        if (code == kEnter) {
+            return std::nullopt;
+        }
+        const int position = code - 64;  // A is the first board entry
+        if (position >= 1 && position <= static_cast<int>(game.todaySet.size())) {
+            const int item = game.todaySet[static_cast<std::size_t>(position - 1)];
+            if (acceptable(item)) {
+                return item;
+            }
+        }
+    }
+}
+
+// One draw: the notoriety a deal adds.
+void raiseHeat(GameState& game, bool buying, std::int32_t units) {
+    // Trades a day are unbounded, so the heat stops at its limit.
+    game.heat = addSaturated<std::int16_t>(game.heat, drawFloor(heatRange(buying, units)));
+}
+
+void buy(GameState& game) {
+    showItemPrompt(Slot::buy_prompt);
+    const std::optional<int> chosen = chooseItem(game, [&](int item) { return game.market[item].price > 0; });
+    if (!chosen) {
+        return;
+    }
+    const int item = *chosen;
+    const MarketSlot& slot = game.market[item];
+    printText(trimmedRight(slot.name));
+    locate(25, 1);
+    setQuestionColours();
+    printText(" You can afford");
+    printText(numberText(game.cash / slot.price));
+    printText(".  How many do you buy? ");
+    setNormalColours();
+    const std::int32_t amount = readAmount();
+
+    // The cost is formed in 64 bits: a nine-digit amount at a surged price
+    // would not fit in 32, and any amount that passes the space test fits.
+    const std::int64_t cost = static_cast<std::int64_t>(amount) * slot.price;
+    if (amount <= 0 || cost > game.cash || amount > game.freeSpace) {
+        return;
+    }
+    game.cash = saturated<std::int32_t>(game.cash - cost);
+    Holding& holding = game.holdings[item];
+    holding.name = slot.name;
+    holding.count = addSaturated<std::int16_t>(holding.count, amount);
+    game.freeSpace = saturated<std::int16_t>(game.freeSpace - amount);
+    game.carried = addSaturated<std::int16_t>(game.carried, amount);
+    raiseHeat(game, true, amount);
+}
+
+void sell(GameState& game) {
+    showItemPrompt(Slot::sell_prompt);
+    const std::optional<int> chosen = chooseItem(game, [&](int item) { return game.holdings[item].count > 0; });
+    if (!chosen) {
+        return;
+    }
+    const int item = *chosen;
+    Holding& holding = game.holdings[item];
+    printText(trimmedRight(holding.name));
+    locate(25, 1);
+    const std::int32_t price = game.market[item].price;
+    if (price <= 0) {  // only items on today's board can be chosen, so never
+        return;
+    }
+    setQuestionColours();
+    printText(" You have");
+    printText(numberText(holding.count));
+    printText(".  How many do you sell? ");
+    setNormalColours();
+    const std::int32_t amount = readAmount();
+    if (amount <= 0 || amount > holding.count) {
+        return;
+    }
+    game.cash = addSaturated<std::int32_t>(game.cash, static_cast<std::int64_t>(amount) * price);
+    holding.count = saturated<std::int16_t>(holding.count - amount);
+    game.freeSpace = addSaturated<std::int16_t>(game.freeSpace, amount);
+    game.carried = saturated<std::int16_t>(game.carried - amount);
+    raiseHeat(game, false, amount);
+}
+
+}  // namespace
+
+TradeQuestion tradeQuestion(const GameState& game) {
+    TradeQuestion question{"Will you ", "J"};
+    if (game.freeSpace > 0 && game.cash > 0) {
+        question.text += "B>uy, ";
+        question.keys += "B";
+    }
+    if (game.carried != 0) {
+        question.text += "S>ell, ";
+        question.keys += "S";
+    }
+    if (question.text.ends_with(", ")) {
+        question.text += "or ";
+    }
+    question.text += "J>et? ";
+    return question;
+}
+
+int heatRange(bool buying, std::int32_t units) {
+    if (units <= 35) {
+        return buying ? 2 : 3;
+    }
+    if (units <= 60) {
+        return 5;
+    }
+    return 10;
+}
+
+void tradeMenu(GameState& game) {
+    const TradeQuestion question = tradeQuestion(game);
+    setQuestionColours();
+    locate(25, (80 - static_cast<int>(question.text.size())) / 2);
+    printText(question.text);
+    const std::string key = askKey(question.keys);
+    game.travelled = false;
+    if (key == "B") {
+        buy(game);
+    } else if (key == "S") {
+        sell(game);
+    } else {
+        travelMenu(game);
+    }
+    setCursorVisible(false);
+}

@@ -1,0 +1,157 @@
+// The day's market: which items, at what prices, and the surge and flood
+// messages with their pauses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "console/scripted_device.hpp"
+#include "engine/game_fixture.hpp"
+#include "engine/market.hpp"
+#include "support/random_search.hpp"
+#include "support/screen_text.hpp"
+
+namespace {
+
+struct PriceRange {
+    std::int32_t low;
+    std::int32_t high;
+};
+
+struct ItemPrices {
+    PriceRange normal;
+    std::optional<PriceRange> surged;
+    std::optional<PriceRange> flooded;
+};
+
+// What the catalogue's numbers allow, item by item.
+const ItemPrices kPrices[] = {
+    {{1000, 4500}, std::nullopt, PriceRange{125, 1500}},   {{15000, 30000}, PriceRange{45000, 135000}, std::nullopt},
+    {{450, 1350}, std::nullopt, PriceRange{56, 450}},      {{5000, 14000}, PriceRange{23000, 77000}, std::nullopt},
+    {{10, 60}, std::nullopt, PriceRange{1, 20}},           {{1500, 4500}, std::nullopt, std::nullopt},
+    {{500, 1300}, PriceRange{2100, 6900}, std::nullopt},   {{1000, 3500}, std::nullopt, std::nullopt},
+    {{200, 700}, std::nullopt, std::nullopt},              {{600, 1350}, std::nullopt, std::nullopt},
+    {{70, 250}, PriceRange{430, 1510}, std::nullopt},      {{300, 900}, std::nullopt, PriceRange{37, 300}},
+};
+
+bool within(std::int32_t price, const std::optional<PriceRange>& range) {
+    return range && price >= range->low && price <= range->high;
+}
+
+class Market : public GameTest {
+protected:
+    // Draws the market and answers every pause.
+    void drawAnsweringPauses() {
+        scripted::reset();
+        keys(std::vector<std::string>(12, " "));
+        drawMarket(game);
+    }
+
+    // A state whose market stops at its first message with `row19` on row 19.
+    std::uint32_t stateWithFirstMessage(const std::string& row19, const std::string& row20 = {}) {
+        const auto state = findRandomState([&] {
+            bool paused = false;
+            try {
+                drawMarket(game);
+            } catch (const scripted::KeysExhausted&) {
+                paused = true;
+            }
+            return paused && trimmedRow(19) == row19 && trimmedRow(20) == row20;
+        });
+        EXPECT_TRUE(state.has_value()) << row19;
+        return state.value_or(0);
+    }
+
+    static std::string trimmedRow(int row) {
+        std::string text = screenRow(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+};
+
+TEST_F(Market, OffersSixToElevenItemsInCatalogueOrderAtPricesTheCatalogueAllows) {
+    std::set<std::size_t> counts;
+    for (std::uint32_t state = 7; state < (1U << 24); state += 8191) {
+        setRandomState(state);
+        drawAnsweringPauses();
+        const auto& offers = game.todaySet;
+        counts.insert(offers.size());
+        ASSERT_GE(offers.size(), 6U);
+        ASSERT_LE(offers.size(), 11U);
+        ASSERT_TRUE(std::is_sorted(offers.begin(), offers.end()));
+        ASSERT_EQ(std::adjacent_find(offers.begin(), offers.end()), offers.end());
+        for (int item = 1; item <= kItems; ++item) {
+            const std::int32_t price = game.market[item].price;
+            const bool offered = std::find(offers.begin(), offers.end(), item) != offers.end();
+            if (!offered) {
+                ASSERT_EQ(price, 0) << "item " << item << " state " << state;
+                continue;
+            }
+            const ItemPrices& allowed = kPrices[item - 1];
+            ASSERT_TRUE(within(price, allowed.normal) || within(price, allowed.surged) ||
+                        within(price, allowed.flooded))
+                << "item " << item << " at " << price << " state " << state;
+            ASSERT_EQ(game.market[item].name, game.catalogue[item].name);
+        }
+    }
+    EXPECT_EQ(counts, (std::set<std::size_t>{6, 7, 8, 9, 10, 11}));
+}
+
+TEST_F(Market, ADayWithoutEventsShowsOnlyTheFreshPanel) {
+    const auto state = findRandomState([&] {
+        try {
+            drawMarket(game);
+            return true;
+        } catch (const scripted::KeysExhausted&) {
+            return false;
+        }
+    });
+    ASSERT_TRUE(state.has_value());
+    setRandomState(*state);
+    drawMarket(game);  // no key queued: a pause would end the test here
+    for (int row = 19; row <= 25; ++row) {
+        EXPECT_EQ(screenRow(row), std::string(80, ' ')) << row;
+    }
+    EXPECT_EQ(cursorRow(), 19);
+    EXPECT_EQ(cursorColumn(), 1);
+}
+
+TEST_F(Market, SurgeNamesTheItemWithoutItsPaddingAndPausesBeforeThePriceShootsUp) {
+    // Theme A stores item 2 as "Shocks " with a blank of its own.
+    setRandomState(stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
+    for (MarketSlot& slot : game.market.rows) {
+        slot.price = 0;  // as the day's turn leaves them
+    }
+    untilKeysRunOut([&] { drawMarket(game); });
+
+    EXPECT_EQ(screenRow(25), std::string(28, ' ') + "Press SPACE to continue" + std::string(29, ' '));
+    EXPECT_EQ(rowColours(screenFrame(), 19).substr(0, 2), "07");
+    EXPECT_EQ(game.market[2].price, 0);  // priced only after the pause
+
+    setRandomState(stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
+    drawAnsweringPauses();
+    EXPECT_TRUE(within(game.market[2].price, kPrices[1].surged)) << game.market[2].price;
+}
+
+TEST_F(Market, ABustUsesTheOtherPairOfTexts) {
+    setRandomState(stateWithFirstMessage(" Cops made a big Tires bust!  Prices are outrageous!"));
+    drawAnsweringPauses();
+    EXPECT_TRUE(within(game.market[4].price, kPrices[3].surged)) << game.market[4].price;
+}
+
+TEST_F(Market, FloodOfItemTwelvePrintsTwoLinesAndCutsThePrice) {
+    setRandomState(stateWithFirstMessage(" Dirtbikes rule! Lets go riding!", " Wheeeeeeeeeeeeeeeeeeeeeeeeeee!"));
+    drawAnsweringPauses();
+    EXPECT_TRUE(within(game.market[12].price, kPrices[11].flooded)) << game.market[12].price;
+}
+
+TEST_F(Market, FloodOfItemFiveNeverGoesBelowOneDollar) {
+    setRandomState(stateWithFirstMessage(" Gnarly! Forks are on sale today!"));
+    drawAnsweringPauses();
+    EXPECT_TRUE(within(game.market[5].price, kPrices[4].flooded)) << game.market[5].price;
+}
+
+}  // namespace
