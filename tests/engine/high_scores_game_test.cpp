@@ -161,7 +161,9 @@ std::string entryBytes(const std::string& name, std::int32_t score, bool dead) {
 
 // Two programs one after the other in the same directory: kavelmir first,
 // whose trader is shot on day 22 with a fortune, then gravolta, whose trader
-// lasts the month and does better.
+// lasts the month and does better. Both runs go through every part of the
+// game (the market, the day's encounters, the chase), so the fortunes and the
+// shot come from all of them together.
 class GameToTheTable : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
