@@ -1,13 +1,95 @@
 #include "engine/high_scores.hpp"
 
-#include "engine/game_state.hpp"
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
-// Placeholder until the high-score table is built: the main loop already
-// calls these at their places.
+#include "console/console.hpp"
+#include "console/format.hpp"
+#include "console/panel.hpp"
+#include "console/prompts.hpp"
+#include "engine/game_state.hpp"
+#include "engine/high_score_screen.hpp"
+#include "engine/high_score_table.hpp"
+#include "engine/money.hpp"
+#include "engine/score_file.hpp"
+
+namespace {
+
+// Asks for the name of a new entry; the answer is typed in blue.
+std::string askHighScoreName() {
+    printLine(" Congratulations!  You made the High Scores list!");
+    setQuestionColours();
+    setCursorVisible(true);
+    printText(" Please enter your name: ");
+    setColor(1, 7);
+    std::string name = readName();
+    setCursorVisible(false);
+    return name;
+}
+
+template <std::size_t N>
+void fillField(std::array<char, N>& field, std::string_view text) {
+    const std::string padded = fixedField(text, N);
+    std::copy(padded.begin(), padded.end(), field.begin());
+}
+
+HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died) {
+    HighScoreEntry entry;
+    fillField(entry.name, name);
+    entry.score = netWorth;
+    fillField(entry.date, today());
+    entry.dead = died ? std::int16_t{-1} : std::int16_t{0};
+    return entry;
+}
+
+}  // namespace
+
 HighScoreTable& highScores() {
     static HighScoreTable table{};
     return table;
 }
-void loadHighScores() {}
-void finishGame(GameState& /*game*/) {}
-void saveHighScores() {}
+
+void loadHighScores() {
+    std::string failure;
+    try {
+        // A file of any other length leaves the table empty, also when an
+        // earlier run in this process (the tests) left entries behind.
+        highScores() = readScoreFile().value_or(HighScoreTable{});
+        return;
+    } catch (const ScoreFileError& error) {
+        failure = error.message;
+    }
+    stopWithError(failure);
+}
+
+std::optional<int> saveHighScores(const HighScoreEntry& entry) {
+    std::string failure;
+    try {
+        const MergedHighScores merged = mergeIntoScoreFile(highScores(), entry);
+        highScores() = merged.table;
+        return merged.place;
+    } catch (const ScoreFileError& error) {
+        failure = error.message;
+    }
+    // Only here, with the file closed and unlocked: the stop waits for a key.
+    stopWithError(failure);
+}
+
+void finishGame(GameState& game) {
+    showStatusPanel(game);
+    const std::int32_t netWorth =
+        saturated<std::int32_t>(static_cast<std::int64_t>(game.cash) - game.debt + game.bank);
+    game.cash = netWorth;
+    const bool died = game.health <= 0;
+
+    std::optional<int> newPlace;
+    if (findHighScorePlace(highScores(), netWorth)) {
+        const std::string name = askHighScoreName();
+        newPlace = saveHighScores(makeEntry(name, netWorth, died));
+    }
+    showHighScoreScreen(highScores(), newPlace, netWorth, died);
+}

@@ -1,0 +1,154 @@
+#include "engine/score_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "engine/high_score_record.hpp"
+#include "engine/high_score_table.hpp"
+
+namespace {
+
+[[noreturn]] void failWith(int error) {
+    throw ScoreFileError{std::string(kHighScoreFileName) + ": " + std::strerror(error)};
+}
+
+[[noreturn]] void failWith(const char* reason) {
+    throw ScoreFileError{std::string(kHighScoreFileName) + ": " + reason};
+}
+
+// The open file. Closing on the way out of an error also drops the lock, so
+// that a program stopped with the message on its screen does not hold up the
+// other program while it waits for a key.
+class ScoreFd {
+public:
+    explicit ScoreFd(int fd) : fd_(fd) {}
+    ScoreFd(const ScoreFd&) = delete;
+    ScoreFd& operator=(const ScoreFd&) = delete;
+    ~ScoreFd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    [[nodiscard]] int get() const { return fd_; }
+
+    // The close whose failure counts (a delayed write error shows up here).
+    void close() {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 && errno != EINTR) {
+            failWith(errno);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+enum class Access { ReadOnlyWillDo, ReadWrite };
+
+ScoreFd openScoreFile(Access access) {
+    const int fd = ::open(kHighScoreFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        return ScoreFd(fd);
+    }
+    const int error = errno;
+    if (access == Access::ReadOnlyWillDo && (error == EACCES || error == EPERM || error == EROFS)) {
+        const int readOnly = ::open(kHighScoreFileName, O_RDONLY | O_CLOEXEC);
+        if (readOnly >= 0) {
+            return ScoreFd(readOnly);
+        }
+    }
+    // The first reason is the one that matters: with the file missing in a
+    // directory we may not write to, "Permission denied" says why, where the
+    // read-only attempt would only add "No such file".
+    failWith(error);
+}
+
+void lockScoreFile(const ScoreFd& file, int operation) {
+    while (::flock(file.get(), operation) != 0) {
+        if (errno != EINTR) {
+            failWith(errno);
+        }
+    }
+}
+
+// The table the file holds now, or nothing when its length is not 920 (also
+// when it turns out shorter while being read).
+std::optional<HighScoreTable> readTable(const ScoreFd& file) {
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        failWith(errno);
+    }
+    if (status.st_size != kHighScoreFileSize) {
+        return std::nullopt;
+    }
+    ScoreFileBytes bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWith(errno);
+        }
+        if (n == 0) {
+            return std::nullopt;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return decodeHighScoreTable(bytes);
+}
+
+void writeTable(const ScoreFd& file, const HighScoreTable& table) {
+    const ScoreFileBytes bytes = encodeHighScoreTable(table);
+    std::size_t put = 0;
+    while (put < bytes.size()) {
+        const ssize_t n = ::pwrite(file.get(), bytes.data() + put, bytes.size() - put, static_cast<off_t>(put));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWith(errno);
+        }
+        if (n == 0) {
+            failWith("short write");
+        }
+        put += static_cast<std::size_t>(n);
+    }
+    // EINVAL and EROFS here mean a special file that cannot be synced; what
+    // was written has gone through all the same.
+    if (::fsync(file.get()) != 0 && errno != EINVAL && errno != EROFS) {
+        failWith(errno);
+    }
+}
+
+}  // namespace
+
+std::optional<HighScoreTable> readScoreFile() {
+    ScoreFd file = openScoreFile(Access::ReadOnlyWillDo);
+    lockScoreFile(file, LOCK_SH);
+    std::optional<HighScoreTable> table = readTable(file);
+    file.close();  // releases the lock
+    return table;
+}
+
+MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
+    ScoreFd file = openScoreFile(Access::ReadWrite);
+    lockScoreFile(file, LOCK_EX);
+    MergedHighScores merged{readTable(file).value_or(fallback), std::nullopt};
+    merged.place = findHighScorePlace(merged.table, entry.score);
+    if (merged.place) {
+        insertHighScore(merged.table, *merged.place, entry);
+        writeTable(file, merged.table);
+    }
+    file.close();  // releases the lock, after the data is on the disk
+    return merged;
+}

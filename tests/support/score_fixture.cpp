@@ -1,0 +1,190 @@
+#include "support/score_fixture.hpp"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/high_score_record.hpp"
+#include "support/screen_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lives for the whole run: the active theme is only pointed at.
+const Theme& scoreTestTheme() {
+    static const Theme theme = [] {
+        Theme t{};
+        t.slots[static_cast<std::size_t>(Slot::anonymous_name)] = kTestAnonymous;
+        t.slots[static_cast<std::size_t>(Slot::you_marker)] = kTestYouMarker;
+        return t;
+    }();
+    return theme;
+}
+
+}  // namespace
+
+void ScoreDirTest::SetUp() {
+    ConsoleTest::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "kavelmir-scores-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    startDirectory = fs::current_path().string();
+    fs::current_path(directory);
+    highScores() = HighScoreTable{};
+    useTheme(scoreTestTheme());
+}
+
+void ScoreDirTest::TearDown() {
+    fs::current_path(startDirectory);
+    // Tests take permissions away; give them back so that everything goes.
+    std::error_code ignored;
+    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& item : fs::recursive_directory_iterator(directory, ignored)) {
+        if (!item.is_symlink()) {
+            fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(directory, ignored);
+    ConsoleTest::TearDown();
+}
+
+std::optional<std::vector<std::uint8_t>> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> tableBytes(const HighScoreTable& table) {
+    const ScoreFileBytes bytes = encodeHighScoreTable(table);
+    return {bytes.begin(), bytes.end()};
+}
+
+HighScoreEntry scoreEntry(std::string_view name, std::int32_t score, std::string_view date, bool dead) {
+    HighScoreEntry entry;
+    entry.name.fill(' ');
+    std::copy_n(name.begin(), std::min(name.size(), entry.name.size()), entry.name.begin());
+    entry.score = score;
+    entry.date.fill(' ');
+    std::copy_n(date.begin(), std::min(date.size(), entry.date.size()), entry.date.begin());
+    entry.dead = dead ? std::int16_t{-1} : std::int16_t{0};
+    return entry;
+}
+
+HighScoreTable fullTable() {
+    HighScoreTable table;
+    for (int k = 1; k <= kHighScoreEntries; ++k) {
+        const std::string day = (k < 10 ? "0" : "") + std::to_string(k);
+        table[static_cast<std::size_t>(k - 1)] =
+            scoreEntry("Rider number " + std::to_string(k), 250000 - 12000 * (k - 1), "12-" + day + "-1995", k % 4 == 0);
+    }
+    return table;
+}
+
+GameState endedGame(std::int32_t cash, std::int32_t bank, std::int32_t debt, std::int16_t health) {
+    GameState game;
+    game.cash = cash;
+    game.bank = bank;
+    game.debt = debt;
+    game.health = health;
+    game.freeSpace = 100;
+    game.location = 1;
+    game.dateText = "12-31-1990";
+    game.currentLocationName = "Home";
+    return game;
+}
+
+std::vector<std::string> typed(std::string_view text) {
+    std::vector<std::string> keys;
+    for (char ch : text) {
+        keys.emplace_back(1, ch);
+    }
+    keys.emplace_back("\r");
+    return keys;
+}
+
+std::optional<int> stopStatusOf(const std::function<void()>& body) {
+    scripted::pushKey("x");  // the key that ends the stop's pause
+    try {
+        body();
+    } catch (const ProgramStop& stop) {
+        return stop.status;
+    }
+    return std::nullopt;
+}
+
+bool screenShows(std::string_view text) {
+    for (int row = 1; row <= 25; ++row) {
+        if (screenRow(row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        constexpr gid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(3);
+        }
+        std::string answer;
+        try {
+            answer = body();
+        } catch (...) {
+            ::_exit(2);
+        }
+        const char* at = answer.data();
+        std::size_t left = answer.size();
+        while (left > 0) {
+            const ssize_t n = ::write(channel[1], at, left);
+            if (n <= 0) {
+                ::_exit(4);
+            }
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the child failed with status " + std::to_string(status);
+    }
+    return answer;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// High-score tests run in a fresh temporary directory of their own (the game
+// keeps its file in the current directory), on a fresh console, with an empty
+// table and a small theme of their own.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/game_state.hpp"
+#include "engine/high_scores.hpp"
+#include "support/console_fixture.hpp"
+#include "themes/theme.hpp"
+
+inline constexpr std::string_view kTestAnonymous = "Nobody At All";
+inline constexpr std::string_view kTestYouMarker = "*** YOU ***";
+
+class ScoreDirTest : public ConsoleTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string directory;  // the temporary directory, the current one during the test
+
+private:
+    std::string startDirectory;
+};
+
+// The bytes of a file, or nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> fileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> tableBytes(const HighScoreTable& table);
+
+HighScoreEntry scoreEntry(std::string_view name, std::int32_t score, std::string_view date = "12-01-1995",
+                          bool dead = false);
+// Twenty riders from $250,000 down in steps of $12,000; every fourth died.
+HighScoreTable fullTable();
+
+// A game at its end with the given money and health, ready for finishGame.
+GameState endedGame(std::int32_t cash, std::int32_t bank, std::int32_t debt, std::int16_t health = 100);
+
+// Keys that type `text` and then Enter.
+std::vector<std::string> typed(std::string_view text);
+
+// Runs `body`, which is to end in the fatal stop; returns its exit status, or
+// nothing when it returned normally. A key for the stop's pause is queued.
+std::optional<int> stopStatusOf(const std::function<void()>& body);
+// True when some screen row contains `text`.
+bool screenShows(std::string_view text);
+
+// Runs `body` in a child process that cannot override file permissions (as
+// root it first becomes nobody) and hands back the text `body` returned (or
+// a text saying how the child failed). Nothing when it could not give up root.
+std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body);
