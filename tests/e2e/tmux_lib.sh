@@ -1,0 +1,248 @@
+# Plumbing shared by the end-to-end scripts: a private tmux server, a private
+# working directory, the programs started under a fixed clock, and reading the
+# panes back (text, colours, cursor). Sourced, never run.
+#
+# Every wait polls the pane every 50 ms until what it waits for shows up, and
+# fails with the screen after a time-out; nothing sleeps a fixed time to wait
+# for output. The server and the directory go away when the script ends,
+# whatever way it ends.
+
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+E2E_POLL=0.05                          # seconds between two looks at a pane
+E2E_TIMEOUT=${E2E_TIMEOUT:-15}         # seconds a wait may take by default
+E2E_PANE=""                            # the pane the helpers look at unless told otherwise
+E2E_BEFORE=""                          # the pane as it was when the last key was sent
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$E2E_PANE" ]; then
+    echo "--- pane $E2E_PANE (cursor x y visible: $(e2e_cursor 2>/dev/null || true)):" >&2
+    e2e_screen >&2 2>/dev/null || true
+    echo "---" >&2
+  fi
+  exit 1
+}
+
+# tmux is what CI installs for these tests: without it they are skipped.
+# faketime is required: without a fixed clock the random seed is unknown.
+e2e_require_tools() {
+  if ! command -v tmux >/dev/null; then
+    echo "tmux is not installed: end-to-end test skipped"
+    exit 77
+  fi
+  if ! command -v faketime >/dev/null; then
+    echo "FAIL: faketime is not installed (Debian package faketime); the end-to-end tests need it" >&2
+    echo "to start the game at a fixed second, which fixes its random seed." >&2
+    exit 1
+  fi
+  # The library faketime preloads, asked of faketime itself, so that a game
+  # can be started with exec (its pid is then the one the script signals).
+  E2E_FAKETIME_PRELOAD=$(faketime -f '@2000-01-01 00:00:00' printenv LD_PRELOAD)
+  [ -n "$E2E_FAKETIME_PRELOAD" ] || e2e_fail "faketime does not say which library it preloads"
+}
+
+# e2e_setup NAME: a private server socket and working directory for this run.
+e2e_setup() {
+  e2e_require_tools
+  E2E_SOCKET="kavelmir-e2e-$1-$$-$RANDOM"
+  E2E_WORK=$(mktemp -d)
+  trap e2e_cleanup EXIT
+  # No status line, so that a pane is the whole window.
+  printf 'set -g status off\n' >"$E2E_WORK/tmux.conf"
+}
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  rm -rf "$E2E_WORK"
+}
+
+tm() { tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" "$@"; }
+
+# e2e_start SESSION COLUMNS ROWS CLOCK DIRECTORY PROGRAM
+#   Starts PROGRAM in a window of the given size, in DIRECTORY, with the clock
+#   standing at CLOCK ("2026-12-05 00:00:30", UTC) when it starts. A wrapper
+#   around it records, in $E2E_WORK/SESSION/: the program's pid, its stderr
+#   (kept out of the pane), its exit status, the terminal's settings before
+#   and after it (stty -g) and its modes afterwards (stty -a), and then reads
+#   one line typed into the terminal, to show how the terminal behaves once
+#   the program is gone. The wrapper lets Ctrl+C through to the program (which
+#   gets the default action back when it is started) and lives on itself.
+e2e_start() {
+  local session=$1 columns=$2 rows=$3 clock=$4 directory=$5 program=$6
+  local state="$E2E_WORK/$session"
+  mkdir -p "$state"
+  local asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
+  cat >"$state/run.sh" <<EOF
+# The shell's own words (such as "Terminated" for a killed program) stay out
+# of the pane, which is to show only the game and the terminal's echo.
+exec 2>'$state/wrapper_stderr'
+trap : INT
+cd '$directory'
+stty -g >'$state/stty_before'
+bash -c 'echo \$\$ >"\$0"; exec "\$@"' '$state/pid' env TZ=UTC FAKETIME='@$clock' \
+  LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$program' 2>'$state/stderr'
+echo \$? >'$state/status'
+stty -g >'$state/stty_after'
+stty -a >'$state/stty_modes'
+IFS= read -r line
+printf '%s\n' "\$line" >'$state/typed'
+exec sleep 600
+EOF
+  tm new-session -d -s "$session" -x "$columns" -y "$rows" "bash '$state/run.sh'"
+  E2E_PANE="$session:0.0"
+  [ "$(tm display-message -p -t "$E2E_PANE" '#{pane_width}x#{pane_height}')" = "${columns}x${rows}" ] ||
+    e2e_fail "the window is not $columns x $rows"
+}
+
+# e2e_use SESSION: look at another session's pane from now on.
+e2e_use() { E2E_PANE="$1:0.0"; }
+
+e2e_state() { echo "$E2E_WORK/${E2E_PANE%%:*}/$1"; }
+
+e2e_screen() { tm capture-pane -p -t "$E2E_PANE"; }
+e2e_colours() { tm capture-pane -e -p -t "$E2E_PANE"; }
+e2e_row() { e2e_screen | sed -n "${1}p"; }
+# "x y visible", counted from 0 as tmux counts: "0 24 1" is column 1 of row 25, shown.
+e2e_cursor() { tm display-message -p -t "$E2E_PANE" '#{cursor_x} #{cursor_y} #{cursor_flag}'; }
+# The screen and the cursor read in one go, the cursor on the last line.
+e2e_snapshot() {
+  tm capture-pane -p -t "$E2E_PANE" \; display-message -p -t "$E2E_PANE" '#{cursor_x} #{cursor_y} #{cursor_flag}'
+}
+
+# Keys: e2e_press takes tmux key names (Space, Enter, Escape, Up, F1 ...),
+# e2e_type sends its text literally.
+e2e_press() { E2E_BEFORE=$(e2e_snapshot); tm send-keys -t "$E2E_PANE" "$@"; }
+e2e_type() { E2E_BEFORE=$(e2e_snapshot); tm send-keys -t "$E2E_PANE" -l -- "$1"; }
+
+e2e_blanks() { printf '%*s' "$1" ''; }
+
+e2e_now_ms() { local t=$EPOCHREALTIME; echo $((${t/./} / 1000)); }
+
+# e2e_wait_until TIMEOUT WHAT COMMAND...: polls COMMAND until it succeeds.
+e2e_wait_until() {
+  local timeout=$1 what=$2
+  shift 2
+  local deadline=$(($(e2e_now_ms) + timeout * 1000))
+  while ! "$@"; do
+    [ "$(e2e_now_ms)" -lt "$deadline" ] || e2e_fail "waited ${timeout}s for $what"
+    sleep "$E2E_POLL"
+  done
+}
+
+e2e_row_has() { e2e_row "$1" | grep -qF -- "$2"; }
+e2e_row_is() { [ "$(e2e_row "$1")" = "$2" ]; }
+e2e_screen_has() { e2e_screen | grep -qF -- "$1"; }
+e2e_screen_lacks() { ! e2e_screen | grep -qF -- "$1"; }
+e2e_changed() { [ "$(e2e_snapshot)" != "$E2E_BEFORE" ]; }
+e2e_file_written() { [ -s "$1" ]; }
+
+# e2e_wait_row ROW TEXT [TIMEOUT]: until row ROW (1..) contains TEXT.
+e2e_wait_row() { e2e_wait_until "${3:-$E2E_TIMEOUT}" "row $1 to show '$2'" e2e_row_has "$1" "$2"; }
+e2e_wait_row_is() { e2e_wait_until "${3:-$E2E_TIMEOUT}" "row $1 to be '$2'" e2e_row_is "$1" "$2"; }
+e2e_wait_text() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "'$1' on the screen" e2e_screen_has "$1"; }
+e2e_wait_gone() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "'$1' to go" e2e_screen_lacks "$1"; }
+e2e_wait_change() { e2e_wait_until "${1:-$E2E_TIMEOUT}" "the screen to change" e2e_changed; }
+e2e_wait_file() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "$1 to be written" e2e_file_written "$1"; }
+# Until the program has ended and its wrapper has recorded how.
+e2e_wait_end() { e2e_wait_file "$(e2e_state stty_modes)" "${1:-$E2E_TIMEOUT}"; }
+
+# e2e_expect_row ROW TEXT: row ROW is exactly TEXT (trailing blanks aside).
+e2e_expect_row() {
+  local actual
+  actual=$(e2e_row "$1")
+  [ "$actual" = "$2" ] || e2e_fail "row $1 is
+  '$actual', not
+  '$2'"
+}
+
+# e2e_expect_cursor "X Y VISIBLE" WHAT
+e2e_expect_cursor() {
+  local actual
+  actual=$(e2e_cursor)
+  [ "$actual" = "$1" ] || e2e_fail "cursor (x y visible) is $actual, not $1: $2"
+}
+
+# e2e_expect_colour ROW SEQUENCE WHAT: the row, as captured with its colours,
+# holds SEQUENCE (escape sequences written with \e).
+e2e_expect_colour() {
+  local sequence
+  sequence=$(printf '%b' "$2")
+  e2e_colours | sed -n "${1}p" | grep -qF -- "$sequence" || {
+    echo "row $1 with colours: $(e2e_colours | sed -n "${1}p" | cat -v)" >&2
+    e2e_fail "row $1 lacks $3"
+  }
+}
+
+# The exit status the wrapper recorded.
+e2e_expect_status() {
+  local status
+  status=$(cat "$(e2e_state status)")
+  [ "$status" = "$1" ] || e2e_fail "exit status $status, not $1 ($2)"
+}
+
+# Nothing on stderr: a sanitizer report (a leak at exit, say) would land there.
+e2e_expect_quiet_stderr() {
+  local file
+  file=$(e2e_state stderr)
+  [ ! -s "$file" ] || e2e_fail "the program wrote to stderr:
+$(head -40 "$file")"
+}
+
+# After the program: the terminal's settings are what they were before it,
+# canonical input with echo, the cursor shown. The cursor's row is checked by
+# the caller (it depends on the window's height).
+e2e_expect_terminal_given_back() {
+  local modes
+  modes=$(cat "$(e2e_state stty_modes)")
+  [ "$(cat "$(e2e_state stty_before)")" = "$(cat "$(e2e_state stty_after)")" ] ||
+    e2e_fail "terminal settings differ after the program:
+before $(cat "$(e2e_state stty_before)")
+after  $(cat "$(e2e_state stty_after)")"
+  grep -qw -- icanon <<<"$modes" && ! grep -qw -- -icanon <<<"$modes" || e2e_fail "not back in canonical mode"
+  grep -qw -- echo <<<"$modes" && ! grep -qw -- -echo <<<"$modes" || e2e_fail "echo not back on"
+  grep -qw -- isig <<<"$modes" && ! grep -qw -- -isig <<<"$modes" || e2e_fail "signal keys not back on"
+  [ "$(e2e_cursor | cut -d' ' -f3)" = 1 ] || e2e_fail "the cursor was left hidden"
+}
+
+# e2e_expect_typed_line ROW: a line typed after the program is echoed on ROW
+# in the terminal's default colours and edited by the terminal itself (the
+# erase key takes back a character), as canonical input does; the reader gets
+# it at Enter.
+e2e_expect_typed_line() {
+  local row=$1 text="typed after the game"
+  e2e_type "${text%e}X"
+  e2e_press BSpace
+  e2e_type "e"
+  e2e_wait_row "$row" "$text"
+  # The capture may switch to the default colours at the row's start (39 and
+  # 49 are the default foreground and background); any other colour is wrong.
+  local coloured plain
+  coloured=$(e2e_colours | sed -n "${row}p")
+  plain=${coloured//$'\e[39m'/}
+  plain=${plain//$'\e[49m'/}
+  plain=${plain//$'\e[0m'/}
+  [ "$plain" = "$text" ] || e2e_fail "typed text is not in the default colours: $(cat -v <<<"$coloured")"
+  e2e_press Enter
+  e2e_wait_file "$(e2e_state typed)"
+  [ "$(cat "$(e2e_state typed)")" = "$text" ] ||
+    e2e_fail "the reader got '$(cat -v "$(e2e_state typed)")', not '$text': the terminal did not edit the line"
+}
+
+# e2e_expect_rows_kept SNAPSHOT FIRST LAST SHIFT: rows FIRST..LAST of the
+# screen SNAPSHOT (as e2e_screen gave it) now stand SHIFT rows higher.
+e2e_expect_rows_kept() {
+  local before=$1 first=$2 last=$3 shift=$4
+  local now
+  now=$(e2e_screen)
+  local row
+  for ((row = first; row <= last; row++)); do
+    local was is
+    was=$(sed -n "${row}p" <<<"$before")
+    is=$(sed -n "$((row - shift))p" <<<"$now")
+    [ "$was" = "$is" ] || e2e_fail "the last screen was not left showing: row $row was
+  '$was', row $((row - shift)) is
+  '$is'"
+  done
+}
