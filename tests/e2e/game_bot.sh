@@ -20,7 +20,6 @@ BOT_ROWS=()        # rows 1..25 of the screen the state was read from
 BOT_CURSOR=""      # "x y visible"
 BOT_LOG=()         # "date state" of every state answered, for the scripts' checks
 
-bot_rtrim() { local s=$1; echo "${s%"${s##*[! ]}"}"; }
 bot_digits() { echo "${1//[^0-9]/}"; }
 
 # What the screen in BOT_ROWS waits for, or "" when it waits for nothing the

@@ -56,8 +56,8 @@ at_80x25=$(e2e_screen)
 tm resize-window -t game -x 60 -y 20
 expect_size_message 60 20
 tm resize-window -t game -x 100 -y 30
-# From the message to the larger window: the same 25 rows (nothing right of
-# column 80), and nothing below them (a capture drops empty rows at the end).
+# From the message to the larger window: the same 25 rows, nothing right of
+# column 80 and nothing below row 25 (the comparison would see any of it).
 as_at_80x25() { [ "$(e2e_screen)" = "$at_80x25" ]; }
 e2e_wait_until "$E2E_TIMEOUT" "the game as it was, in the larger window" as_at_80x25
 e2e_expect_cursor "$((31 + ${#THEME_TRAVEL_PROMPT})) 24 1" "after the travel prompt"

@@ -20,8 +20,7 @@ tm new-session -d -s shell -x 80 -y 26 -c "$E2E_WORK" \
   "env -u PROMPT_COMMAND PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
 e2e_use shell
 e2e_wait_row 1 '$'
-asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
-e2e_type "TZ=UTC FAKETIME='@2026-12-05 00:00:30' LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$program' 2>'$state/stderr'"
+e2e_type "$(e2e_game_command "2026-12-05 00:00:30" "$program") 2>'$state/stderr'"
 e2e_press Enter
 e2e_wait_row 25 "Press SPACE to continue"
 e2e_press Space
@@ -38,9 +37,12 @@ e2e_wait_text "[0]"
 modes=$(cat "$state/modes")
 grep -qw -- icanon <<<"$modes" && ! grep -qw -- -icanon <<<"$modes" || e2e_fail "not in canonical mode while stopped"
 grep -qw -- echo <<<"$modes" && ! grep -qw -- -echo <<<"$modes" || e2e_fail "echo not on while stopped"
-prompt_row=$(e2e_screen | grep -n 'stty -a' | tail -1 | cut -d: -f1)
-e2e_expect_colour "$prompt_row" '$ stty -a' "the shell's line in the default colours"
-[[ $(e2e_colours | sed -n "${prompt_row}p") != *$'\e[4'[0-7]m* ]] || e2e_fail "a game colour is still set while stopped"
+# The shell's words since the stop are in the default colours, with no
+# escape sequence in their rows.
+stopped_row=$(e2e_screen | grep -n 'Stopped' | tail -1 | cut -d: -f1)
+for row in $(seq "$stopped_row" "$(e2e_screen | wc -l)"); do
+  [[ $(e2e_colour_row "$row") != *$'\e['* ]] || e2e_fail "row $row is not in the default colours: $(e2e_colour_row "$row" | cat -v)"
+done
 
 e2e_type fg
 e2e_press Enter

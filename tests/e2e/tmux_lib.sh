@@ -60,9 +60,21 @@ e2e_cleanup() {
 
 tm() { tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" "$@"; }
 
+# e2e_game_command CLOCK PROGRAM: the command line that starts PROGRAM under
+# the still clock (see e2e_start). ASan must be told that the preloaded clock
+# library comes before it.
+e2e_game_command() {
+  local asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
+  echo "env TZ=UTC FAKETIME='$1' DONT_FAKE_MONOTONIC=1 LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$2'"
+}
+
 # e2e_start SESSION COLUMNS ROWS CLOCK DIRECTORY PROGRAM
 #   Starts PROGRAM in a window of the given size, in DIRECTORY, with the clock
-#   standing at CLOCK ("2026-12-05 00:00:30", UTC) when it starts. A wrapper
+#   standing still at CLOCK ("2026-12-05 00:00:30", UTC): the time of day that
+#   seeds the game is then exactly that second however long the program takes
+#   to start, and the date a high score gets is that day. Only the wall clock
+#   stands still; the monotonic clock that paces the banner and the fight
+#   messages runs as usual. A wrapper
 #   around it records, in $E2E_WORK/SESSION/: the program's pid, its stderr
 #   (kept out of the pane), its exit status, the terminal's settings before
 #   and after it (stty -g) and its modes afterwards (stty -a), and then reads
@@ -73,7 +85,6 @@ e2e_start() {
   local session=$1 columns=$2 rows=$3 clock=$4 directory=$5 program=$6
   local state="$E2E_WORK/$session"
   mkdir -p "$state"
-  local asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
   cat >"$state/run.sh" <<EOF
 # The shell's own words (such as "Terminated" for a killed program) stay out
 # of the pane, which is to show only the game and the terminal's echo.
@@ -81,8 +92,7 @@ exec 2>'$state/wrapper_stderr'
 trap : INT
 cd '$directory'
 stty -g >'$state/stty_before'
-bash -c 'echo \$\$ >"\$0"; exec "\$@"' '$state/pid' env TZ=UTC FAKETIME='@$clock' \
-  LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$program' 2>'$state/stderr'
+bash -c 'echo \$\$ >"\$0"; exec "\$@"' '$state/pid' $(e2e_game_command "$clock" "$program") 2>'$state/stderr'
 echo \$? >'$state/status'
 stty -g >'$state/stty_after'
 stty -a >'$state/stty_modes'
@@ -102,7 +112,10 @@ e2e_use() { E2E_PANE="$1:0.0"; }
 e2e_state() { echo "$E2E_WORK/${E2E_PANE%%:*}/$1"; }
 
 e2e_screen() { tm capture-pane -p -t "$E2E_PANE"; }
-e2e_colours() { tm capture-pane -e -p -t "$E2E_PANE"; }
+# One row (1..) with its colours. Captured alone, the row's escape sequences
+# start from the default colours; in a capture of the whole screen each row
+# would go on from the colours the row above ended with.
+e2e_colour_row() { tm capture-pane -e -p -t "$E2E_PANE" -S $(($1 - 1)) -E $(($1 - 1)); }
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 # "x y visible", counted from 0 as tmux counts: "0 24 1" is column 1 of row 25, shown.
 e2e_cursor() { tm display-message -p -t "$E2E_PANE" '#{cursor_x} #{cursor_y} #{cursor_flag}'; }
@@ -135,15 +148,12 @@ e2e_row_has() { e2e_row "$1" | grep -qF -- "$2"; }
 e2e_row_is() { [ "$(e2e_row "$1")" = "$2" ]; }
 e2e_screen_has() { e2e_screen | grep -qF -- "$1"; }
 e2e_screen_lacks() { ! e2e_screen | grep -qF -- "$1"; }
-e2e_changed() { [ "$(e2e_snapshot)" != "$E2E_BEFORE" ]; }
 e2e_file_written() { [ -s "$1" ]; }
 
 # e2e_wait_row ROW TEXT [TIMEOUT]: until row ROW (1..) contains TEXT.
 e2e_wait_row() { e2e_wait_until "${3:-$E2E_TIMEOUT}" "row $1 to show '$2'" e2e_row_has "$1" "$2"; }
 e2e_wait_row_is() { e2e_wait_until "${3:-$E2E_TIMEOUT}" "row $1 to be '$2'" e2e_row_is "$1" "$2"; }
 e2e_wait_text() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "'$1' on the screen" e2e_screen_has "$1"; }
-e2e_wait_gone() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "'$1' to go" e2e_screen_lacks "$1"; }
-e2e_wait_change() { e2e_wait_until "${1:-$E2E_TIMEOUT}" "the screen to change" e2e_changed; }
 e2e_wait_file() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "$1 to be written" e2e_file_written "$1"; }
 # Until the program has ended and its wrapper has recorded how.
 e2e_wait_end() { e2e_wait_file "$(e2e_state stty_modes)" "${1:-$E2E_TIMEOUT}"; }
@@ -169,8 +179,8 @@ e2e_expect_cursor() {
 e2e_expect_colour() {
   local sequence
   sequence=$(printf '%b' "$2")
-  e2e_colours | sed -n "${1}p" | grep -qF -- "$sequence" || {
-    echo "row $1 with colours: $(e2e_colours | sed -n "${1}p" | cat -v)" >&2
+  e2e_colour_row "$1" | grep -qF -- "$sequence" || {
+    echo "row $1 with colours: $(e2e_colour_row "$1" | cat -v)" >&2
     e2e_fail "row $1 lacks $3"
   }
 }
@@ -216,14 +226,9 @@ e2e_expect_typed_line() {
   e2e_press BSpace
   e2e_type "e"
   e2e_wait_row "$row" "$text"
-  # The capture may switch to the default colours at the row's start (39 and
-  # 49 are the default foreground and background); any other colour is wrong.
-  local coloured plain
-  coloured=$(e2e_colours | sed -n "${row}p")
-  plain=${coloured//$'\e[39m'/}
-  plain=${plain//$'\e[49m'/}
-  plain=${plain//$'\e[0m'/}
-  [ "$plain" = "$text" ] || e2e_fail "typed text is not in the default colours: $(cat -v <<<"$coloured")"
+  local coloured
+  coloured=$(e2e_colour_row "$row")
+  [ "$coloured" = "$text" ] || e2e_fail "typed text is not in the default colours: $(cat -v <<<"$coloured")"
   e2e_press Enter
   e2e_wait_file "$(e2e_state typed)"
   [ "$(cat "$(e2e_state typed)")" = "$text" ] ||

@@ -11,7 +11,7 @@
 #          ends the program as SIGINT would (status 130).
 # Either way the terminal must be given back as it was.
 #
-# The clock stands at 00:00:30 when the program starts, which seeds the game
+# The clock stands at 00:00:30, which seeds the game
 # with the year 1974; played the bot's way, both programs buy on day 1, meet a
 # chase on day 2, sell on day 2 and end the month with $445,095.
 #
@@ -43,6 +43,7 @@ e2e_press Space
 
 # --- the first day's board -------------------------------------------------------
 bot_wait_state
+e2e_row_has 1 "12-01-1974" || e2e_fail "the clock at 00:00:30 did not seed the game with the year 1974"
 [ "$BOT_STATE" = trade ] || e2e_fail "the first board should wait at the trade question, not '$BOT_STATE'"
 e2e_expect_row 1 "   12-01-1974$(e2e_blanks 52)Space    100"
 e2e_expect_row 6 " ║       Cash          \$2,000          ║$(e2e_blanks 38)║"
@@ -94,7 +95,7 @@ banner=${THEME_BANNER# }
 e2e_wait_row 3 "$banner"
 shown=0 hidden=0
 while e2e_row_has 3 "$banner"; do
-  row3=$(e2e_colours | sed -n 3p)
+  row3=$(e2e_colour_row 3)
   [[ $row3 == *$'\e[97m'"$banner"* ]] && shown=1
   [[ $row3 == *$'\e[34m'"$banner"* ]] && hidden=1
   (($(e2e_now_ms) - started < 5000)) || e2e_fail "the banner did not end"
