@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A player for the end-to-end scripts: it reads the pane the way a person
 # reads the screen, recognises what the game is waiting for and answers it.
 # It trades by a simple rule (buy what is cheap for its kind, sell what is
@@ -45,14 +46,15 @@ bot_classify() {
   elif [[ ${r[19]} == "$THEME_CAPACITY_OFFER"* ]]; then BOT_STATE=capacity
   elif [[ ${r[20]} == "$THEME_DARE_PROMPT" ]]; then BOT_STATE=dare
   elif [[ ${r[20]} == " Will you run?" || ${r[20]} == " Will you R>un or F>ight?" ]]; then BOT_STATE=chase
-  elif [[ ${r[21]}${r[22]} == *"to have a doctor sew you up?" ]]; then BOT_STATE=doctor
+  elif [[ "${r[*]:19:6}" == *"to have a doctor sew you up?"* ]]; then BOT_STATE=doctor
   fi
 }
 
-# bot_wait_state [TIMEOUT]: waits for a new screen that stands still and waits
-# for something, and reads it into BOT_ROWS, BOT_CURSOR, BOT_STATE, BOT_DATE.
+# Waits for a new screen that stands still and waits for something, and reads
+# it into BOT_ROWS, BOT_CURSOR, BOT_STATE and BOT_DATE. A chase round with its
+# two timed messages is the longest the game goes without waiting.
 bot_wait_state() {
-  local timeout=${1:-30} previous="" snapshot
+  local timeout=30 previous="" snapshot
   local deadline=$(($(e2e_now_ms) + timeout * 1000))
   while :; do
     snapshot=$(e2e_snapshot)

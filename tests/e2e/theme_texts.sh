@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the THEME_* texts are read by the scripts that source this
 # The words each program shows, as far as the end-to-end scripts need them to
 # recognise a screen, and the catalogue's numbers (the same in both programs).
 # Sourced, never run. Texts are given as the screen shows them: without the

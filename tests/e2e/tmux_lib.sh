@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # E2E_BEFORE is read by the bot
 # Plumbing shared by the end-to-end scripts: a private tmux server, a private
 # working directory, the programs started under a fixed clock, and reading the
 # panes back (text, colours, cursor). Sourced, never run.
@@ -156,7 +157,7 @@ e2e_wait_row_is() { e2e_wait_until "${3:-$E2E_TIMEOUT}" "row $1 to be '$2'" e2e_
 e2e_wait_text() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "'$1' on the screen" e2e_screen_has "$1"; }
 e2e_wait_file() { e2e_wait_until "${2:-$E2E_TIMEOUT}" "$1 to be written" e2e_file_written "$1"; }
 # Until the program has ended and its wrapper has recorded how.
-e2e_wait_end() { e2e_wait_file "$(e2e_state stty_modes)" "${1:-$E2E_TIMEOUT}"; }
+e2e_wait_end() { e2e_wait_file "$(e2e_state stty_modes)"; }
 
 # e2e_expect_row ROW TEXT: row ROW is exactly TEXT (trailing blanks aside).
 e2e_expect_row() {

@@ -11,9 +11,9 @@
 #          ends the program as SIGINT would (status 130).
 # Either way the terminal must be given back as it was.
 #
-# The clock stands at 00:00:30, which seeds the game
-# with the year 1974; played the bot's way, both programs buy on day 1, meet a
-# chase on day 2, sell on day 2 and end the month with $445,095.
+# The clock stands at 00:00:30, which seeds the game with the year 1974;
+# played the bot's way, both programs buy on day 1, meet a chase on day 2,
+# sell on day 2 and end the month with $445,095.
 #
 # Usage: whole_game.sh PROGRAM N|Y
 here=$(cd "$(dirname "$0")" && pwd)
@@ -157,6 +157,7 @@ case $answer in
     ;;
   Y)
     e2e_type y
+    BOT_DATE=""
     bot_wait_state
     # No introduction: the new game's first day comes at once.
     [[ $BOT_DATE == 12-01-19[5-9][0-9] ]] || e2e_fail "a new game's first day should follow Y"
