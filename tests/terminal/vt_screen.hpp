@@ -1,7 +1,8 @@
 #pragma once
 // A small model of an xterm-like terminal, enough to replay what the device
 // sends: UTF-8 glyphs with the pending wrap at the right edge, CR, LF, BS,
-// cursor moves, erase, SGR colours and cursor visibility. Anything else it is
+// cursor moves, erasing in the current background (the screen, to the end of
+// the line, n characters), SGR colours and cursor visibility. Anything else it is
 // sent is recorded in `unknown`, so a test notices bytes it did not expect.
 
 #include <algorithm>
@@ -160,6 +161,7 @@ private:
             for (int c = column_; c <= columns_; ++c) {
                 cell(row_, c) = blank();
             }
+            wrapPending_ = false;
         } else if (!wholeLine && mode == 2) {
             for (auto& c : cells_) {
                 c = blank();
@@ -167,6 +169,15 @@ private:
         } else {
             unknown_.push_back("erase " + std::to_string(mode) + (wholeLine ? "K" : "J"));
         }
+    }
+
+    // Blanks n cells from the cursor on in the current background, up to the
+    // right edge; the cursor stays.
+    void eraseCharacters(int count) {
+        for (int c = column_; c < column_ + count && c <= columns_; ++c) {
+            cell(row_, c) = blank();
+        }
+        wrapPending_ = false;
     }
 
     std::size_t csi(std::string_view bytes) {
@@ -214,6 +225,7 @@ private:
             case 'G': moveTo(row_, param(0, 1)); break;
             case 'J': erase(std::max(numbers[0], 0), false); break;
             case 'K': erase(std::max(numbers[0], 0), true); break;
+            case 'X': eraseCharacters(param(0, 1)); break;
             case 'm': {
                 std::vector<int> codes;
                 for (int n : numbers) {
