@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         }
     }
     reportTypicalScreens(withNcurses);
-    bool exact = reportWholeGame("kavelmir", kThemeB, 0x5A3C01, withNcurses, perFrame);
-    exact = reportWholeGame("gravolta", kThemeA, 0x3A7100, withNcurses, perFrame) && exact;
+    bool exact = reportWholeGame("kavelmir", kThemeB, 0xA195A3, withNcurses, perFrame);
+    exact = reportWholeGame("gravolta", kThemeA, 0xD53368, withNcurses, perFrame) && exact;
     return exact ? 0 : 1;
 }

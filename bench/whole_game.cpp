@@ -71,6 +71,11 @@ struct Plan {
     std::int32_t amount = 0;
 };
 
+// The figures an answer may change.
+using Figures = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int16_t, std::int16_t, std::string>;
+
+Figures figures(const GameState& g) { return {g.cash, g.bank, g.debt, g.health, g.freeSpace, g.dateText}; }
+
 struct Trader {
     const GameState* game = nullptr;
     WholeGameRun* run = nullptr;
@@ -81,12 +86,10 @@ struct Trader {
     // What the game showed when the last answer was queued, to see whether it moved on.
     int framesAtAnswer = -1;
     std::uint32_t ticksAtAnswer = 0;
-    std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int16_t, std::int16_t, std::string> figuresAtAnswer;
+    Figures figuresAtAnswer;
     std::size_t candidate = 0;
 };
 Trader* trader = nullptr;
-
-auto figures(const GameState& g) { return std::tuple(g.cash, g.bank, g.debt, g.health, g.freeSpace, g.dateText); }
 
 // The held item that fetches more today than it cost, or anything held on
 // the last day.
@@ -232,6 +235,26 @@ WholeGameRun* recording = nullptr;
 
 void keepFrame(const Frame& frame) { recording->frames.push_back(frame); }
 
+// The scripted device's watchers for one game, taken away again however the game ends.
+class Watching {
+public:
+    Watching(Trader& state, WholeGameRun& run) {
+        trader = &state;
+        recording = &run;
+        scripted::reset();
+        scripted::setPollWatcher(answerPoll);
+        scripted::setFrameWatcher(keepFrame);
+    }
+    ~Watching() {
+        scripted::setPollWatcher(nullptr);
+        scripted::setFrameWatcher(nullptr);
+        trader = nullptr;
+        recording = nullptr;
+    }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+};
+
 }  // namespace
 
 WholeGameRun playWholeGame(const Theme& theme, std::uint32_t randomState) {
@@ -244,23 +267,15 @@ WholeGameRun playWholeGame(const Theme& theme, std::uint32_t randomState) {
     Trader state;
     state.game = &game;
     state.run = &run;
-    trader = &state;
-    recording = &run;
-    scripted::reset();
-    scripted::setPollWatcher(answerPoll);
-    scripted::setFrameWatcher(keepFrame);
-    try {
-        run.exitStatus = runProgram(game, theme, randomState);
-    } catch (...) {
-        scripted::setPollWatcher(nullptr);
-        scripted::setFrameWatcher(nullptr);
-        closeConsole();
-        throw;
+    {
+        const Watching watching(state, run);
+        try {
+            run.exitStatus = runProgram(game, theme, randomState);
+        } catch (...) {
+            closeConsole();
+            throw;
+        }
     }
-    scripted::setPollWatcher(nullptr);
-    scripted::setFrameWatcher(nullptr);
-    trader = nullptr;
-    recording = nullptr;
     run.days = dayOf(game);
     return run;
 }
