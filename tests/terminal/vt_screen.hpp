@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.hpp"
+
 struct VtCell {
     char32_t glyph = U' ';
     int foreground = -1;  // ANSI index 0..15, -1 the terminal's default
@@ -63,7 +65,7 @@ public:
         }
         std::string out;
         for (int c = from; c <= to; ++c) {
-            appendGlyph(out, at(row, c).glyph);
+            appendUtf8(out, at(row, c).glyph);
         }
         return out;
     }
@@ -87,19 +89,6 @@ public:
     [[nodiscard]] bool attributesAreDefault() const { return foreground_ == -1 && background_ == -1 && !blink_; }
 
 private:
-    static void appendGlyph(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     VtCell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))]; }
 
     VtCell blank() const { return VtCell{U' ', -1, background_, false}; }
