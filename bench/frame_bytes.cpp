@@ -128,6 +128,7 @@ std::size_t sum(const std::vector<std::size_t>& values) {
 void reportTypicalScreens(bool withNcurses) {
     const std::vector<NamedFrame> screens = typicalScreens();
     std::vector<Frame> frames;
+    frames.reserve(screens.size());
     for (const NamedFrame& named : screens) {
         frames.push_back(named.frame);
     }

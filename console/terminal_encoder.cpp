@@ -200,7 +200,6 @@ void setCursorVisibility(std::string& out, TerminalState& terminal, bool visible
     terminal.cursorVisible = visible;
 }
 
-
 // A frame that changes fewer cells than this is never worth a clear.
 constexpr int kClearWorthTrying = 400;
 
