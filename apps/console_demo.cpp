@@ -62,7 +62,10 @@ void drawGlyphs() {
 std::string keyCodes(const std::string& key) {
     std::string codes;
     for (char c : key) {
-        codes += (codes.empty() ? "" : " ") + std::to_string(static_cast<unsigned char>(c));
+        if (!codes.empty()) {
+            codes += ' ';
+        }
+        codes += std::to_string(static_cast<unsigned char>(c));
     }
     return codes;
 }
@@ -101,8 +104,15 @@ int main() {
         }
         ++count;
         setCursorVisible(false);
-        printAt(kKeyRow, 1, padded("Key " + std::to_string(count) + ": " + keyCodes(key)));
-        history += "[" + keyCodes(key) + "]";
+        const std::string codes = keyCodes(key);
+        std::string line = "Key ";
+        line += std::to_string(count);
+        line += ": ";
+        line += codes;
+        printAt(kKeyRow, 1, padded(line));
+        history += '[';
+        history += codes;
+        history += ']';
         if (count > kHistoryLength) {
             history.erase(0, history.find(']') + 1);
         }

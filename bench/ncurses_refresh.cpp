@@ -21,7 +21,7 @@ short pairFor(Attribute attr) {
 
 }  // namespace
 
-std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<NamedFrame>& screens) {
+std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<Frame>& frames) {
     std::setlocale(LC_ALL, "C.UTF-8");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
@@ -45,8 +45,7 @@ std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<NamedFrame>& scr
     long before = 0;
     std::fflush(out);
     before = std::ftell(out);
-    for (const NamedFrame& named : screens) {
-        const Frame& frame = named.frame;
+    for (const Frame& frame : frames) {
         for (int row = 1; row <= kScreenRows; ++row) {
             for (int column = 1; column <= kScreenColumns; ++column) {
                 const Cell& cell = frame.at(row, column);

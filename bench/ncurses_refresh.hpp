@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "typical_screens.hpp"
+#include "console/frame.hpp"
 
 // Bytes written for each frame, or an empty list when ncurses cannot start.
-[[nodiscard]] std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<NamedFrame>& screens);
+[[nodiscard]] std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<Frame>& frames);

@@ -14,6 +14,7 @@ struct ScriptedMachine {
     int frames = 0;
     Frame shown;
     scripted::PollWatcher watcher = nullptr;
+    scripted::FrameWatcher frameWatcher = nullptr;
 };
 
 ScriptedMachine machine;
@@ -31,6 +32,7 @@ void pushKeys(const std::vector<std::string>& keys) {
 }
 std::size_t keysLeft() { return machine.keys.size(); }
 void setPollWatcher(PollWatcher watcher) { machine.watcher = watcher; }
+void setFrameWatcher(FrameWatcher watcher) { machine.frameWatcher = watcher; }
 void setEndWhenKeysRunOut(bool ends) { machine.endWhenKeysRunOut = ends; }
 void setLocalTime(const device::LocalTime& time) { machine.clock = time; }
 void setTicks(std::uint32_t ticks) { machine.tickCounter = ticks; }
@@ -49,6 +51,9 @@ void close() { machine.open = false; }
 void show(const Frame& frame) {
     machine.shown = frame;
     ++machine.frames;
+    if (machine.frameWatcher != nullptr) {
+        machine.frameWatcher(frame);
+    }
 }
 
 std::string pollKey() {

@@ -29,6 +29,12 @@ void pushKeys(const std::vector<std::string>& keys);
 using PollWatcher = void (*)();
 void setPollWatcher(PollWatcher watcher);
 
+// Called with every frame the console hands over, so that a benchmark can
+// follow the whole sequence the terminal would be sent; nullptr (the default)
+// for none.
+using FrameWatcher = void (*)(const Frame& frame);
+void setFrameWatcher(FrameWatcher watcher);
+
 // With `ends` false a poll with no key left returns "" instead of throwing.
 void setEndWhenKeysRunOut(bool ends);
 

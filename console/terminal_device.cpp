@@ -87,6 +87,8 @@ void deviceCheckWindow() {
     dev.windowTooSmall = size.rows > 0 && size.columns > 0 && (size.rows < kScreenRows || size.columns < kScreenColumns);
     dev.shownKnown = false;
     dev.terminal = TerminalState{};
+    dev.terminal.windowRows = size.rows;
+    dev.terminal.windowColumns = size.columns;
     if (dev.windowTooSmall) {
         deviceShowSizeMessage(size);
     } else {

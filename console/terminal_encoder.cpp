@@ -3,10 +3,14 @@
 // encoder compares cells that way, so that a blank repainted in another
 // foreground costs nothing. Between changed cells it picks the cheapest way to
 // get there: a relative move, an absolute one, or re-sending the unchanged
-// cells in between when they need no colour change.
+// cells in between when they need no colour change. A run of blanks is
+// erased (to the end of the line, or so many cells) when that is shorter than
+// sending the blanks, and a frame that changes much of the screen may start
+// from a screen cleared in its commonest blank background.
 
 #include "console/terminal_encoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -196,6 +200,121 @@ void setCursorVisibility(std::string& out, TerminalState& terminal, bool visible
     terminal.cursorVisible = visible;
 }
 
+// A frame that changes fewer cells than this is never worth a clear.
+constexpr int kClearWorthTrying = 400;
+
+bool windowIsExact(const TerminalState& terminal) {
+    return terminal.windowRows == kScreenRows && terminal.windowColumns == kScreenColumns;
+}
+
+bool isSpace(const Cell& cell) { return glyphOf(cell) == U' '; }
+
+// Cell `column` of `row` needs sending: `shown` (null: nothing known) shows
+// something else there.
+bool needsSending(const Frame* shown, const Frame& next, int row, int column) {
+    return shown == nullptr || !cellLooksSame(shown->at(row, column), next.at(row, column));
+}
+
+int changedCells(const Frame& shown, const Frame& next) {
+    int changed = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            changed += needsSending(&shown, next, row, column) ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+int commonestBlankBackground(const Frame& frame) {
+    std::array<int, 8> blanks{};
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = frame.at(row, column);
+            blanks[static_cast<std::size_t>(cell.attr.background())] += isSpace(cell) ? 1 : 0;
+        }
+    }
+    return static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+}
+
+// Clears the screen in `background` and returns what it then shows.
+Frame clearScreen(std::string& out, TerminalState& terminal, int background) {
+    Frame cleared;
+    for (auto& cells : cleared.cells) {
+        cells.fill(Cell{' ', Attribute::make(0, background, false)});
+    }
+    setAttribute(out, terminal, cleared.at(1, 1));
+    out += "\x1b[H\x1b[2J";
+    terminal.row = 1;
+    terminal.column = 1;
+    return cleared;
+}
+
+// Erases the run of blanks that starts with the changed blank at `column`,
+// when that is shorter than sending it, and returns the first column still to
+// look at; returns `column` itself when the blanks are better sent.
+int eraseBlankRun(std::string& out, TerminalState& terminal, const Frame* shown, const Frame& next, int row,
+                  int column) {
+    const Cell& first = next.at(row, column);
+    if (!isSpace(first)) {
+        return column;
+    }
+    auto sameBlank = [&](int at) {
+        const Cell& cell = next.at(row, at);
+        return isSpace(cell) && cell.attr.background() == first.attr.background();
+    };
+    int end = column;  // the run's last column
+    while (end < kScreenColumns && sameBlank(end + 1)) {
+        ++end;
+    }
+    int last = end;  // its last cell that needs sending
+    while (last > column && !needsSending(shown, next, row, last)) {
+        --last;
+    }
+    const int count = last - column + 1;
+    const bool toLineEnd = end == kScreenColumns && terminal.windowColumns == kScreenColumns;
+    bool laterChange = false;
+    for (int at = last + 1; at <= kScreenColumns && !laterChange; ++at) {
+        laterChange = needsSending(shown, next, row, at);
+    }
+    // Sending the blanks costs a byte each and leaves the cursor after them;
+    // erasing leaves it where it was, a move away from the next change.
+    const std::string erase = toLineEnd ? std::string("\x1b[K") : csiCount(count, 'X');
+    const std::size_t moveBack = laterChange && !toLineEnd ? csiCount(count, 'C').size() : 0;
+    if (erase.size() + moveBack >= static_cast<std::size_t>(count)) {
+        return column;
+    }
+    moveCursor(out, terminal, next, row, column);
+    setAttribute(out, terminal, first);
+    out += erase;
+    return toLineEnd ? kScreenColumns + 1 : last + 1;
+}
+
+// Sends every cell of `next` that `shown` (null: nothing known) does not show.
+void paintChanges(std::string& out, TerminalState& terminal, const Frame* shown, const Frame& next) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+        int column = 1;
+        while (column <= kScreenColumns) {
+            if (!needsSending(shown, next, row, column)) {
+                ++column;
+                continue;
+            }
+            const int after = eraseBlankRun(out, terminal, shown, next, row, column);
+            if (after != column) {
+                column = after;
+                continue;
+            }
+            const Cell& cell = next.at(row, column);
+            moveCursor(out, terminal, next, row, column);
+            setAttribute(out, terminal, cell);
+            appendUtf8(out, glyphOf(cell));
+            // After the last column the terminal either waits to wrap or
+            // stands beyond the screen: the column is not to be trusted.
+            terminal.column = column < kScreenColumns ? column + 1 : 0;
+            ++column;
+        }
+    }
+}
+
 }  // namespace
 
 int ansiColourIndex(int pcColour) {
@@ -216,27 +335,34 @@ std::string encodeFrame(const Frame* shown, const Frame& next, TerminalState& te
     if (!next.cursorVisible) {
         setCursorVisibility(out, terminal, false);  // before drawing, so it does not wander
     }
-    if (shown == nullptr) {
+    if (shown == nullptr && windowIsExact(terminal)) {
+        // Unknown content on a window the game fills: clear it in the
+        // frame's own background and paint the rest.
+        const Frame cleared = clearScreen(out, terminal, commonestBlankBackground(next));
+        paintChanges(out, terminal, &cleared, next);
+    } else if (shown == nullptr) {
         // Unknown content: blank the whole terminal in its own colours (a
         // larger window keeps a plain margin), then paint every cell.
         out += "\x1b[0m\x1b[H\x1b[2J";
         terminal.row = 1;
         terminal.column = 1;
         terminal.attributeKnown = false;
-    }
-    for (int row = 1; row <= kScreenRows; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = next.at(row, column);
-            if (shown != nullptr && cellLooksSame(shown->at(row, column), cell)) {
-                continue;
-            }
-            moveCursor(out, terminal, next, row, column);
-            setAttribute(out, terminal, cell);
-            appendUtf8(out, glyphOf(cell));
-            // After the last column the terminal either waits to wrap or
-            // stands beyond the screen: the column is not to be trusted.
-            terminal.column = column < kScreenColumns ? column + 1 : 0;
-        }
+        paintChanges(out, terminal, nullptr, next);
+    } else if (windowIsExact(terminal) && changedCells(*shown, next) >= kClearWorthTrying) {
+        // Much of the screen changes: whichever is shorter, the changes or a
+        // clear and what differs from it.
+        TerminalState viaChanges = terminal;
+        std::string changes;
+        paintChanges(changes, viaChanges, shown, next);
+        TerminalState viaClear = terminal;
+        std::string clearing;
+        const Frame cleared = clearScreen(clearing, viaClear, commonestBlankBackground(next));
+        paintChanges(clearing, viaClear, &cleared, next);
+        const bool clear = clearing.size() < changes.size();
+        out += clear ? clearing : changes;
+        terminal = clear ? viaClear : viaChanges;
+    } else {
+        paintChanges(out, terminal, shown, next);
     }
     if (next.cursorVisible) {
         moveCursor(out, terminal, next, next.cursorRow, next.cursorColumn);

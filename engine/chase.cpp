@@ -7,7 +7,7 @@
 #include "console/format.hpp"
 #include "console/panel.hpp"
 #include "console/prompts.hpp"
-#include "engine/encounter_draws.hpp"
+#include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
 #include "themes/theme.hpp"

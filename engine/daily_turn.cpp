@@ -27,7 +27,7 @@ void coolHeat(GameState& game) {
     if (game.heat == 0) {
         return;
     }
-    const int forgotten = drawRounded(game.heat);  // from 0 to all of it
+    const std::int32_t forgotten = roundedOf(draw() * game.heat);  // from 0 to all of it
     game.heat = saturated<std::int16_t>(game.heat - forgotten);
 }
 
@@ -39,15 +39,15 @@ void runDailyTurn(GameState& game) {
 
     if (!game.firstDay) {
         // Both chase draws are taken whatever the first one gives.
-        const int a = drawFloor(game.heat);
-        const int b = drawFloor(6);
+        const std::int32_t a = floorOf(draw() * game.heat);
+        const std::int32_t b = floorOf(draw() * 6);
         if (a > 8 || b == 1) {
             runChase(game);
             if (game.gameOver) {
                 return;
             }
         }
-        if (drawFloor(3) == 1) {
+        if (floorOf(draw() * 3) == 1) {
             runRandomEvent(game);
             if (game.gameOver) {
                 return;

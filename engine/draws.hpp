@@ -1,18 +1,21 @@
 #pragma once
-// The two shapes of random draw the market and the day use. Each call is one
-// draw; the float is widened before it is scaled, and the product is formed
-// before it is floored or rounded.
+// Draws as the game writes them: the float from the random source is widened
+// first and the whole expression is formed in double before it is floored or
+// rounded, so that every product comes out as the rules intend. Each draw()
+// is one step of the random source, so callers take it even where its result
+// is not needed.
 
 #include <cmath>
+#include <cstdint>
 
 #include "console/console.hpp"
 
-// int(rnd() x n): 0 to n - 1 for a whole n above 0.
-[[nodiscard]] inline int drawFloor(double n) {
-    return static_cast<int>(std::floor(static_cast<double>(rnd()) * n));
-}
+// One draw, widened.
+[[nodiscard]] inline double draw() { return static_cast<double>(rnd()); }
 
-// rnd() x scale + offset, rounded to the nearest whole number, halves to even.
-[[nodiscard]] inline int drawRounded(double scale, double offset = 0.0) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(rnd()) * scale + offset));
-}
+// int(x): the floor, as a 32-bit whole number. Every expression the game
+// floors stays well inside that range.
+[[nodiscard]] inline std::int32_t floorOf(double x) { return static_cast<std::int32_t>(std::floor(x)); }
+
+// "Rounded": to the nearest whole number, halves to even.
+[[nodiscard]] inline std::int32_t roundedOf(double x) { return static_cast<std::int32_t>(std::nearbyint(x)); }

@@ -6,7 +6,7 @@
 #include "console/console.hpp"
 #include "console/panel.hpp"
 #include "console/prompts.hpp"
-#include "engine/encounter_draws.hpp"
+#include "engine/draws.hpp"
 #include "engine/event_kinds.hpp"
 #include "engine/game_state.hpp"
 #include "themes/theme.hpp"

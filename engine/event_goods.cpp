@@ -8,7 +8,7 @@
 #include "console/format.hpp"
 #include "console/panel.hpp"
 #include "console/prompts.hpp"
-#include "engine/encounter_draws.hpp"
+#include "engine/draws.hpp"
 #include "engine/event_kinds.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
@@ -83,16 +83,13 @@ void runFromDogs(GameState& game) {
 
     bool lostSome = false;
     for (int item = 1; item <= kItems; ++item) {
-        Holding& holding = game.holdings[item];
-        if (holding.count <= 0) {
+        if (!holds(game, item)) {
             continue;
         }
-        const int atRisk = holding.count / 3;  // whole thirds: fewer than 3 units are safe
+        const int atRisk = game.holdings[item].count / 3;  // whole thirds: fewer than 3 units are safe
         const std::int32_t lost = roundedOf(draw() * atRisk);
         if (lost != 0) {
-            holding.count = saturated<std::int16_t>(holding.count - lost);
-            game.carried = saturated<std::int16_t>(game.carried - lost);
-            game.freeSpace = saturated<std::int16_t>(game.freeSpace + lost);
+            loseUpTo(game, item, lost);  // never more than a third of what is held
             lostSome = true;
         }
         if (floorOf(draw() * 3) == 1) {

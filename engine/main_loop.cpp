@@ -1,6 +1,5 @@
 #include "engine/main_loop.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "console/console.hpp"
@@ -8,6 +7,7 @@
 #include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/daily_turn.hpp"
+#include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/intro.hpp"
@@ -94,7 +94,7 @@ void newGame(GameState& game) {
     game.cash = 2000;
     game.location = 1;
 
-    const auto year = static_cast<int>(std::nearbyint(static_cast<double>(rnd()) * 49.0 + 1950.0));
+    const std::int32_t year = roundedOf(draw() * 49 + 1950);
     game.dateText = "12-01-" + std::to_string(year);
 
     // The data lines are read afresh for every game.

@@ -19,10 +19,10 @@ bool offeredToday(const GameState& game, int item) {
 
 // 6 to 11 different items; a number drawn twice is drawn again.
 void pickOffers(GameState& game) {
-    const int wanted = drawFloor(6) + 6;
+    const std::int32_t wanted = floorOf(draw() * 6) + 6;
     game.todaySet.clear();
     while (static_cast<int>(game.todaySet.size()) < wanted) {
-        const auto item = static_cast<std::int16_t>(drawFloor(kItems) + 1);
+        const auto item = static_cast<std::int16_t>(floorOf(draw() * kItems) + 1);
         if (!offeredToday(game, item)) {
             game.todaySet.push_back(item);
         }
@@ -34,7 +34,7 @@ void pickOffers(GameState& game) {
 
 void announceSurge(const GameState& game, const CatalogueItem& item) {
     showStatusPanel(game);
-    const bool bust = drawFloor(4) == 1;
+    const bool bust = floorOf(draw() * 4) == 1;
     printText(themeText(bust ? Slot::spike_bust_lead : Slot::spike_demand_lead));
     printText(trimmedRight(item.name));
     printLine(themeText(bust ? Slot::spike_bust_tail : Slot::spike_demand_tail));
@@ -61,17 +61,17 @@ void announceFlood(const GameState& game, int item) {
 // test and (on a flood) divisor.
 std::int32_t priceOffer(const GameState& game, int number) {
     const CatalogueItem& item = game.catalogue[number];
-    std::int32_t price = item.basePrice + drawRounded(item.spread);
-    const bool surges = drawFloor(10) == 1 && item.surgeFlag != 0;
+    std::int32_t price = item.basePrice + roundedOf(draw() * item.spread);
+    const bool surges = floorOf(draw() * 10) == 1 && item.surgeFlag != 0;
     if (surges) {
         announceSurge(game, item);
-        price += item.spread * drawRounded(5.0, 2.0);  // 2 to 7 spreads more
+        price += item.spread * roundedOf(draw() * 5 + 2);  // 2 to 7 spreads more
         return price;
     }
-    const bool floods = drawFloor(10) == 1 && item.floodFlag != 0;
+    const bool floods = floorOf(draw() * 10) == 1 && item.floodFlag != 0;
     if (floods) {
         announceFlood(game, number);
-        price /= drawRounded(5.0, 3.0);  // a divisor from 3 to 8
+        price /= roundedOf(draw() * 5 + 3);  // a divisor from 3 to 8
         price = std::max(price, std::int32_t{1});
     }
     return price;

@@ -1,6 +1,6 @@
 #include "engine/random_events.hpp"
 
-#include "engine/encounter_draws.hpp"
+#include "engine/draws.hpp"
 #include "engine/event_kinds.hpp"
 #include "engine/game_state.hpp"
 

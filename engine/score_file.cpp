@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "engine/high_score_record.hpp"
@@ -79,15 +80,21 @@ void lockScoreFile(const ScoreFd& file, int operation) {
     }
 }
 
-// The table the file holds now, or nothing when its length is not 920 (also
-// when it turns out shorter while being read).
-std::optional<HighScoreTable> readTable(const ScoreFd& file) {
+// What the file holds now: its length, and its first 920 bytes when it has
+// that many (nothing also when it turns out shorter while being read).
+struct FileContents {
+    off_t length = 0;
+    std::optional<ScoreFileBytes> head;
+};
+
+FileContents readContents(const ScoreFd& file) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
         failWith(errno);
     }
-    if (status.st_size != kHighScoreFileSize) {
-        return std::nullopt;
+    FileContents contents{status.st_size, std::nullopt};
+    if (status.st_size < kHighScoreFileSize) {
+        return contents;
     }
     ScoreFileBytes bytes{};
     std::size_t got = 0;
@@ -100,11 +107,29 @@ std::optional<HighScoreTable> readTable(const ScoreFd& file) {
             failWith(errno);
         }
         if (n == 0) {
-            return std::nullopt;
+            return contents;
         }
         got += static_cast<std::size_t>(n);
     }
-    return decodeHighScoreTable(bytes);
+    contents.head = bytes;
+    return contents;
+}
+
+// The table a file of exactly 920 bytes holds.
+std::optional<HighScoreTable> tableOf(const FileContents& contents) {
+    if (contents.length != kHighScoreFileSize || !contents.head) {
+        return std::nullopt;
+    }
+    return decodeHighScoreTable(*contents.head);
+}
+
+// The first 920 bytes of a longer file as this program last saw them, read at
+// its start or written by its last save. Such a file is ignored at every
+// start, so this program's own table stands for it; but when its first 920
+// bytes have changed since, the other program has saved its table there.
+std::optional<ScoreFileBytes>& headLastSeen() {
+    static std::optional<ScoreFileBytes> head;
+    return head;
 }
 
 void writeTable(const ScoreFd& file, const HighScoreTable& table) {
@@ -135,20 +160,29 @@ void writeTable(const ScoreFd& file, const HighScoreTable& table) {
 std::optional<HighScoreTable> readScoreFile() {
     ScoreFd file = openScoreFile(Access::ReadOnlyWillDo);
     lockScoreFile(file, LOCK_SH);
-    std::optional<HighScoreTable> table = readTable(file);
+    const FileContents contents = readContents(file);
     file.close();  // releases the lock
-    return table;
+    headLastSeen() = contents.length > kHighScoreFileSize ? contents.head : std::nullopt;
+    return tableOf(contents);
 }
 
 MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
     ScoreFd file = openScoreFile(Access::ReadWrite);
     lockScoreFile(file, LOCK_EX);
-    MergedHighScores merged{readTable(file).value_or(fallback), std::nullopt};
+    const FileContents contents = readContents(file);
+    std::optional<HighScoreTable> saved = tableOf(contents);
+    if (!saved && contents.head && headLastSeen() && *headLastSeen() != *contents.head) {
+        saved = decodeHighScoreTable(*contents.head);
+    }
+    MergedHighScores merged{saved.value_or(fallback), std::nullopt};
     merged.place = findHighScorePlace(merged.table, entry.score);
     if (merged.place) {
         insertHighScore(merged.table, *merged.place, entry);
         writeTable(file, merged.table);
     }
     file.close();  // releases the lock, after the data is on the disk
+    if (merged.place) {
+        headLastSeen() = encodeHighScoreTable(merged.table);
+    }
     return merged;
 }

@@ -27,7 +27,8 @@ struct MergedHighScores {
 };
 
 // Under an exclusive lock: reads the file's table (`fallback` when its length
-// is not 920), places `entry` in it by the usual rule and writes the 920 bytes
-// from the first byte (no truncation, so any bytes after them stay), then
-// syncs it to the disk.
+// is not 920, unless the file is longer and the other program has saved into
+// its first 920 bytes since this one last read or wrote them), places `entry`
+// in it by the usual rule and writes the 920 bytes from the first byte (no
+// truncation, so any bytes after them stay), then syncs it to the disk.
 [[nodiscard]] MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry);

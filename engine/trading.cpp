@@ -56,7 +56,7 @@ std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
 // One draw: the notoriety a deal adds.
 void raiseHeat(GameState& game, bool buying, std::int32_t units) {
     // Trades a day are unbounded, so the heat stops at its limit.
-    game.heat = addSaturated<std::int16_t>(game.heat, drawFloor(heatRange(buying, units)));
+    game.heat = addSaturated<std::int16_t>(game.heat, floorOf(draw() * heatRange(buying, units)));
 }
 
 void buy(GameState& game) {

@@ -7,12 +7,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/daily_turn.hpp"
 #include "engine/game_fixture.hpp"
 #include "engine/market.hpp"
+#include "support/encounter_fixture.hpp"
 #include "support/random_search.hpp"
+#include "support/screen_text.hpp"
 
 namespace {
 
@@ -134,5 +139,83 @@ INSTANTIATE_TEST_SUITE_P(Draws, HeatCooling,
                          ::testing::Values(Cooling{1, 0.0, 0.49, 1}, Cooling{1, 0.51, 1.0, 0},
                                            Cooling{8, 0.99, 1.0, 0}, Cooling{8, 0.0, 0.01, 8},
                                            Cooling{8, 0.30, 0.31, 6}));  // 8 x 0.3 = 2.4 forgotten
+
+TEST_F(DailyTurn, ALaterDayAtHomeVisitsTheLendersAfterTheEncounterDrawsAndBeforeTheMarket) {
+    game.firstDay = false;
+    game.location = 1;
+    game.heat = 4;
+    const std::uint32_t start = quietDayState();
+    scripted::reset();  // no answer for the loan shark: the turn stops at his offer
+    setRandomState(start);
+    untilKeysRunOut([&] { runDailyTurn(game); });
+
+    EXPECT_EQ(screenRow(19).substr(0, 41), " Would you like to visit the Loan Shark? ");
+    EXPECT_EQ(randomState(), stateAfterDraws(start, 3));  // two chase draws, one event draw; no cooling yet
+    EXPECT_EQ(game.heat, 4);
+    EXPECT_TRUE(game.todaySet.empty());
+}
+
+// An encounter that ends the game ends the day with it: no event after a
+// fatal chase, no lenders although the day is spent at home, no cooling and
+// no new market.
+struct FatalEncounter {
+    const char* name;
+    std::function<bool()> draws;  // the day's draws that lead to the end
+    int drawsTaken;
+    std::vector<std::string> answers;
+};
+
+void PrintTo(const FatalEncounter& c, std::ostream* out) { *out << c.name; }
+
+class EncounterEndsTheGame : public GameTest, public ::testing::WithParamInterface<FatalEncounter> {};
+
+TEST_P(EncounterEndsTheGame, TheTurnReturnsAtOnce) {
+    game.firstDay = false;
+    game.location = 1;  // home, where the lenders would come next
+    game.heat = 5;      // the cooling would take a draw
+    game.health = 1;    // any wound is fatal
+    offer({{3, 485}, {9, 321}});  // yesterday's market
+    const GameState yesterday = game;
+    const auto start = findRandomState(GetParam().draws);
+    ASSERT_TRUE(start.has_value());
+    keys(GetParam().answers);
+    setRandomState(*start);
+
+    runDailyTurn(game);  // the lenders would wait for a key that never comes
+
+    EXPECT_TRUE(game.gameOver);
+    EXPECT_EQ(scripted::keysLeft(), 0U);
+    EXPECT_EQ(randomState(), stateAfterDraws(*start, GetParam().drawsTaken));
+    EXPECT_EQ(game.debt, 5500);  // the interest was charged all the same
+    EXPECT_EQ(game.heat, 5);
+    EXPECT_FALSE(game.firstDay);
+    EXPECT_EQ(game.todaySet, yesterday.todaySet);
+    EXPECT_EQ(game.market[3].price, 485);
+    EXPECT_EQ(game.market[9].price, 321);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encounters, EncounterEndsTheGame,
+    ::testing::Values(
+        FatalEncounter{"chase",
+                       [] {
+                           (void)rnd();  // heat 5 cannot pass 8
+                           if (floorDraw(6) != 1) {
+                               return false;  // the police give chase
+                           }
+                           const int pursuers = floorDraw(5, 3);
+                           (void)rnd();  // a cry, unheard from so few
+                           return roundDraw((pursuers + 1) / 2.0) != 0;  // a hit
+                       },
+                       6,  // chase a and b, the group, the cry, the hit and the wound
+                       {"n", " "}},
+        FatalEncounter{"dare",
+                       [] {
+                           (void)rnd();
+                           return floorDraw(6) != 1 && floorDraw(3) == 1 && floorDraw(22) == 12;
+                       },
+                       4,  // chase a and b, the event draw and its die
+                       {"y", " "}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

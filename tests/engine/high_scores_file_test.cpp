@@ -144,6 +144,38 @@ TEST_F(ScoreFile, EntriesOfAnotherProgramSavedMeanwhileAreKept) {
     EXPECT_EQ(highScores(), expected);  // the screen shows the merged table
 }
 
+// A file longer than 920 bytes is ignored at every start, but while both
+// programs run the one that saves second must not write over the entries
+// the first one has just put into its first 920 bytes.
+TEST_F(ScoreFile, EntriesOfAnotherProgramInALongerFileAreKept) {
+    std::vector<std::uint8_t> original = tableBytes(fullTable());
+    original.resize(1000, 0xAB);
+    writeFileBytes(kHighScoreFileName, original);
+    const std::vector<std::uint8_t> tail(original.begin() + 920, original.end());
+    const auto withTail = [&tail](const HighScoreTable& table) {
+        std::vector<std::uint8_t> bytes = tableBytes(table);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    loadHighScores();
+    ASSERT_EQ(highScores(), HighScoreTable{});
+
+    // The other program, which ignored the file at its start too, saves first.
+    HighScoreTable theirs;
+    theirs[0] = scoreEntry("Other program", 500, "12-04-1996");
+    writeFileBytes(kHighScoreFileName, withTail(theirs));
+    playToTheTable(300, "Mine");
+    HighScoreTable expected = withEntryAt(theirs, 2, scoreEntry("Mine", 300, kToday));
+    EXPECT_EQ(fileBytes(kHighScoreFileName), withTail(expected));
+    EXPECT_EQ(highScores(), expected);
+
+    // Our own save since then leaves the head as we wrote it: our table goes on.
+    playToTheTable(400, "Mine again");
+    expected = withEntryAt(expected, 2, scoreEntry("Mine again", 400, kToday));
+    EXPECT_EQ(fileBytes(kHighScoreFileName), withTail(expected));
+    EXPECT_EQ(highScores(), expected);
+}
+
 TEST_F(ScoreFile, AResultPushedOutByAnotherProgramIsNotWritten) {
     loadHighScores();
     HighScoreTable theirs;

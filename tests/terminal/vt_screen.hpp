@@ -1,7 +1,8 @@
 #pragma once
 // A small model of an xterm-like terminal, enough to replay what the device
 // sends: UTF-8 glyphs with the pending wrap at the right edge, CR, LF, BS,
-// cursor moves, erase, SGR colours and cursor visibility. Anything else it is
+// cursor moves, erasing in the current background (the screen, to the end of
+// the line, n characters), SGR colours and cursor visibility. Anything else it is
 // sent is recorded in `unknown`, so a test notices bytes it did not expect.
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/cp437.hpp"
 
 struct VtCell {
     char32_t glyph = U' ';
@@ -62,7 +65,7 @@ public:
         }
         std::string out;
         for (int c = from; c <= to; ++c) {
-            appendGlyph(out, at(row, c).glyph);
+            appendUtf8(out, at(row, c).glyph);
         }
         return out;
     }
@@ -86,19 +89,6 @@ public:
     [[nodiscard]] bool attributesAreDefault() const { return foreground_ == -1 && background_ == -1 && !blink_; }
 
 private:
-    static void appendGlyph(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     VtCell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))]; }
 
     VtCell blank() const { return VtCell{U' ', -1, background_, false}; }
@@ -160,6 +150,7 @@ private:
             for (int c = column_; c <= columns_; ++c) {
                 cell(row_, c) = blank();
             }
+            wrapPending_ = false;
         } else if (!wholeLine && mode == 2) {
             for (auto& c : cells_) {
                 c = blank();
@@ -167,6 +158,15 @@ private:
         } else {
             unknown_.push_back("erase " + std::to_string(mode) + (wholeLine ? "K" : "J"));
         }
+    }
+
+    // Blanks n cells from the cursor on in the current background, up to the
+    // right edge; the cursor stays.
+    void eraseCharacters(int count) {
+        for (int c = column_; c < column_ + count && c <= columns_; ++c) {
+            cell(row_, c) = blank();
+        }
+        wrapPending_ = false;
     }
 
     std::size_t csi(std::string_view bytes) {
@@ -214,6 +214,7 @@ private:
             case 'G': moveTo(row_, param(0, 1)); break;
             case 'J': erase(std::max(numbers[0], 0), false); break;
             case 'K': erase(std::max(numbers[0], 0), true); break;
+            case 'X': eraseCharacters(param(0, 1)); break;
             case 'm': {
                 std::vector<int> codes;
                 for (int n : numbers) {
