@@ -18,13 +18,14 @@ e2e_expect_row 10 "                    ╚════════════�
 e2e_expect_row 12 "Control bytes: ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
 e2e_expect_row 15 "Blinking Red on light grey"
 
-e2e_expect_colour 3 '\e[44m  back 1' "blue (PC 1) background as ANSI 44"
-e2e_expect_colour 3 '\e[41m  back 4' "red (PC 4) background as ANSI 41"
-e2e_expect_colour 4 '\e[91mfg12' "light red (PC 12) foreground as ANSI 91"
-e2e_expect_colour 4 '\e[93mfg14' "yellow (PC 14) foreground as ANSI 93"
-e2e_expect_colour 15 '\e[5m' "blinking"
-e2e_expect_colour 6 '\e[44m╔' "the box on blue"
-e2e_expect_colour 4 '\e[97mfg15' "white (PC 15) foreground as ANSI 97"
+e2e_expect_colours 3 - "  back 1" "97 44" "blue (PC 1) background as ANSI 44"
+e2e_expect_colours 3 - "  back 4" "97 41" "red (PC 4) background as ANSI 41"
+e2e_expect_colours 4 - "fg12" "91 *" "light red (PC 12) foreground as ANSI 91"
+e2e_expect_colours 4 - "fg14" "93 *" "yellow (PC 14) foreground as ANSI 93"
+e2e_expect_colours 4 - "fg15" "97 *" "white (PC 15) foreground as ANSI 97"
+e2e_expect_colours 15 1 "Blinking" "97 47 5" "blinking white on light grey"
+e2e_expect_colours 15 10 "Red on light grey" "31 47" "red (PC 4) on light grey, not blinking"
+e2e_expect_colours 6 - "╔═══" "* 44" "the box on blue"
 
 e2e_press Up
 e2e_wait_row 20 "Key 1: 0 72"

@@ -165,7 +165,7 @@ bot_act() {
     loan) if (($(bot_cash) >= $(bot_debt))); then e2e_type Y; else e2e_type N; fi ;;
     bank | weapon | capacity | doctor) e2e_type N ;;
     dare)
-      if ((BOT_DARING && $(bot_cash) + $(bot_bank) - $(bot_debt) > 0)); then e2e_type Y; else e2e_type N; fi ;;
+      if [ "$BOT_DARING" = 1 ] && (($(bot_cash) + $(bot_bank) - $(bot_debt) > 0)); then e2e_type Y; else e2e_type N; fi ;;
     chase) if [[ ${BOT_ROWS[20]} == *"run?" ]]; then e2e_type Y; else e2e_type R; fi ;;
     *) e2e_fail "the bot has no answer for '$BOT_STATE'" ;;
   esac

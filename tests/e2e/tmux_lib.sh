@@ -175,15 +175,67 @@ e2e_expect_cursor() {
   [ "$actual" = "$1" ] || e2e_fail "cursor (x y visible) is $actual, not $1: $2"
 }
 
-# e2e_expect_colour ROW SEQUENCE WHAT: the row, as captured with its colours,
-# holds SEQUENCE (escape sequences written with \e).
-e2e_expect_colour() {
-  local sequence
-  sequence=$(printf '%b' "$2")
-  e2e_colour_row "$1" | grep -qF -- "$sequence" || {
-    echo "row $1 with colours: $(e2e_colour_row "$1" | cat -v)" >&2
-    e2e_fail "row $1 lacks $3"
-  }
+# e2e_cells ROW: the cells of a row as the terminal shows them, one a line:
+# "FOREGROUND BACKGROUND CHARACTER" with the SGR numbers of the colours (39 and
+# 49 for the terminal's defaults) and "5" after the background while blinking,
+# taken from the row's escape sequences. The row ends at its last character
+# that is not a blank.
+e2e_cells() {
+  local line fg=39 bg=49 blink="" i=0 char codes code
+  local -a parts
+  line=$(e2e_colour_row "$1")
+  while ((i < ${#line})); do
+    char=${line:i:1}
+    if [[ $char == $'\e' && ${line:i+1:1} == '[' ]]; then
+      codes=${line:i+2}
+      codes=${codes%%m*}
+      i=$((i + 3 + ${#codes}))
+      IFS=';' read -ra parts <<<"${codes:-0}"
+      for code in "${parts[@]}"; do
+        case $code in
+          0) fg=39 bg=49 blink="" ;;
+          5) blink=" 5" ;;
+          25) blink="" ;;
+          3[0-79] | 9[0-7]) fg=$code ;;
+          4[0-79] | 10[0-7]) bg=$code ;;
+        esac
+      done
+      continue
+    fi
+    echo "$fg $bg$blink $char"
+    i=$((i + 1))
+  done
+}
+
+# e2e_expect_colours ROW COLUMN TEXT COLOURS WHAT: TEXT stands on ROW from
+# COLUMN (1..; "-" for wherever it first stands) and its characters are shown
+# in COLOURS, "FOREGROUND BACKGROUND" as SGR numbers ("35 47" is magenta on
+# white, the PC's light grey), with " 5" added for blinking; "*" matches any
+# colour. Of the blanks in TEXT only the background counts: nobody sees the
+# foreground of a blank.
+e2e_expect_colours() {
+  local row=$1 column=$2 text=$3 colours=$4 what=$5
+  if [ "$column" = - ]; then
+    local plain
+    plain=$(e2e_row "$row")
+    [[ $plain == *"$text"* ]] || e2e_fail "row $row lacks '$text' ($what)"
+    local before=${plain%%"$text"*}
+    column=$((${#before} + 1))
+  fi
+  local -a cells
+  mapfile -t cells < <(e2e_cells "$row")
+  local k cell want
+  for ((k = 0; k < ${#text}; k++)); do
+    cell=${cells[column - 1 + k]:-"39 49  "}
+    if [ "${text:k:1}" = " " ]; then
+      want="${colours#* }"
+      [[ ${cell#* } == $want\ * ]] && [ "${cell: -1}" = " " ] && continue
+    else
+      want=$colours
+      [[ $cell == $want\ * && "${cell: -1}" == "${text:k:1}" ]] && continue
+    fi
+    e2e_fail "row $row, column $((column + k)): '$cell' where '$want ${text:k:1}' was due ($what)"
+  done
 }
 
 # The exit status the wrapper recorded.
@@ -227,9 +279,7 @@ e2e_expect_typed_line() {
   e2e_press BSpace
   e2e_type "e"
   e2e_wait_row "$row" "$text"
-  local coloured
-  coloured=$(e2e_colour_row "$row")
-  [ "$coloured" = "$text" ] || e2e_fail "typed text is not in the default colours: $(cat -v <<<"$coloured")"
+  e2e_expect_colours "$row" 1 "$text" "39 49" "typed text in the terminal's default colours"
   e2e_press Enter
   e2e_wait_file "$(e2e_state typed)"
   [ "$(cat "$(e2e_state typed)")" = "$text" ] ||

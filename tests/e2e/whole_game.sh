@@ -33,8 +33,9 @@ e2e_wait_row 25 "Press SPACE to continue"
 e2e_expect_row 1 "$(e2e_blanks 30)$THEME_TITLE"
 e2e_expect_row 10 " that, your goal is to make as much money as possible (and stay alive)!  You"
 e2e_expect_row 25 "$(e2e_blanks 28)Press SPACE to continue"
-e2e_expect_colour 1 '\e[34m\e[47m'"$(e2e_blanks 30)$THEME_TITLE" "the title in blue on light grey"
-e2e_expect_colour 25 '\e[35mPress SPACE' "the prompt in magenta"
+e2e_expect_colours 1 31 "$THEME_TITLE" "34 47" "the title in blue on light grey"
+e2e_expect_colours 10 1 " that, your goal" "30 47" "the text in black on light grey"
+e2e_expect_colours 25 29 "Press SPACE to continue" "35 47" "the prompt in magenta on light grey"
 e2e_expect_cursor "$(e2e_cursor | cut -d' ' -f1,2) 0" "hidden during the introduction"
 # Keys other than SPACE are read and dropped by the pause: none of them may
 # still be waiting when the board asks (b would start a purchase, j a journey).
@@ -55,10 +56,13 @@ e2e_expect_row 22 "$(theme_board_row "G 8 \$1,270" "H 10 \$1,222" "I 11 \$114")"
 e2e_expect_row 23 "$(theme_board_row "J 12 \$754")"
 e2e_expect_row 25 "$(e2e_blanks 27)Will you B>uy, or J>et?"
 e2e_expect_cursor "51 24 1" "after the trade question"
-e2e_expect_colour 2 '\e[37m\e[44m╔' "the status box in light grey on blue"
-e2e_expect_colour 3 "\\e[97m${THEME_LOCATIONS[1]}" "the location in white"
-e2e_expect_colour 14 '\e[31m\e[47mDebt' "the debt in red"
-e2e_expect_colour 25 '\e[35mWill you B>uy' "the question in magenta"
+e2e_expect_colours 1 1 "   12-01-1974" "34 47" "the date in blue on light grey"
+e2e_expect_colours 2 2 "╔═════════════════════════════╦" "37 44" "the status box in light grey on blue"
+e2e_expect_colours 3 - " ${THEME_LOCATIONS[1]} " "97 44" "the location in white on blue"
+e2e_expect_colours 6 - "Cash          \$2,000" "37 44" "the cash in light grey on blue"
+e2e_expect_colours 14 - "Debt          \$5,500" "31 47" "the debt in red on light grey"
+e2e_expect_colours 20 1 "    A> ${THEME_ITEMS[1]}" "30 47" "the board in black on light grey"
+e2e_expect_colours 25 28 "Will you B>uy, or J>et?" "35 47" "the question in magenta on light grey"
 
 # --- a purchase: the amount typed, taken back with Backspace, typed again -------------
 bot_act                                     # B: the bot buys the cheapest for its kind
@@ -95,9 +99,11 @@ banner=${THEME_BANNER# }
 e2e_wait_row 3 "$banner"
 shown=0 hidden=0
 while e2e_row_has 3 "$banner"; do
-  row3=$(e2e_colour_row 3)
-  [[ $row3 == *$'\e[97m'"$banner"* ]] && shown=1
-  [[ $row3 == *$'\e[34m'"$banner"* ]] && hidden=1
+  # Its first letter, column 35: white on blue when shown, blue on blue when not.
+  case $(e2e_cells 3 | sed -n 35p) in
+    "97 44 ${banner:0:1}") shown=1 ;;
+    "34 44 ${banner:0:1}") hidden=1 ;;
+  esac
   (($(e2e_now_ms) - started < 5000)) || e2e_fail "the banner did not end"
   sleep "$E2E_POLL"
 done
@@ -134,15 +140,15 @@ done
 [ "$(bot_count travel)" = 31 ] || e2e_fail "$(bot_count travel) journeys instead of 31"
 e2e_expect_row 19 " Congratulations!  You made the High Scores list!"
 e2e_expect_row 20 " Please enter your name:"
-e2e_expect_colour 20 '\e[35mPlease enter your name:' "the name question in magenta"
+e2e_expect_colours 20 1 " Please enter your name:" "35 47" "the name question in magenta on light grey"
 e2e_expect_cursor "25 19 1" "at the name entry"
 bot_act                                     # the bot's name and Enter
 bot_wait_state
 [ "$BOT_STATE" = play_again ] || e2e_fail "no Play again? after the table"
 e2e_expect_row 1 "$(e2e_blanks 28)H I G H   S C O R E S"
-e2e_expect_colour 1 '\e[44m'"$(e2e_blanks 28)"'\e[93mH I G H' "the table's title in yellow on blue"
+e2e_expect_colours 1 1 "$(e2e_blanks 28)H I G H   S C O R E S" "93 44" "the table's title in yellow on blue"
 e2e_expect_row 4 "$(e2e_blanks 11)\$445,095$(e2e_blanks 10)12-05-2026$(e2e_blanks 10)$BOT_NAME"
-e2e_expect_colour 4 "\\e[97m\$445,095          12-05-2026          $BOT_NAME" "the new entry in white"
+e2e_expect_colours 4 12 "\$445,095          12-05-2026          $BOT_NAME" "97 44" "the new entry in white on blue"
 e2e_expect_row 25 "$(e2e_blanks 33)Play again?"
 e2e_expect_cursor "44 24 1" "after Play again?"
 last_screen=$(e2e_screen)
