@@ -21,6 +21,11 @@ BOT_ROWS=()        # rows 1..25 of the screen the state was read from
 BOT_CURSOR=""      # "x y visible"
 BOT_LOG=()         # "date state" of every state answered, for the scripts' checks
 
+# A new game, at home, with nothing seen yet.
+bot_new_game() {
+  BOT_LOCATION=1 BOT_DATE="" BOT_LOG=()
+}
+
 bot_digits() { echo "${1//[^0-9]/}"; }
 
 # What the screen in BOT_ROWS waits for, or "" when it waits for nothing the

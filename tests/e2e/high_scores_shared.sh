@@ -72,6 +72,7 @@ expect_records "$(record "Kavelmir Player" 13313 ffff)"
 # --- gravolta in the same directory: kavelmir's entry, then its own ----------------
 e2e_start gravolta 80 25 "2026-12-05 01:45:54" "$shared" "$gravolta"
 e2e_theme "$gravolta"
+bot_new_game
 BOT_NAME="Gravolta Player" BOT_DARING=1
 bot_play_until name
 [ "$BOT_DATE" = 12-03-1995 ] || e2e_fail "the game should end on 12-03-1995, not $BOT_DATE"

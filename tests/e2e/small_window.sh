@@ -17,7 +17,7 @@ program=$(realpath "$1")
 e2e_setup small-window
 e2e_theme "$program"
 
-# e2e_expect_size_message COLUMNS ROWS: the two lines centred in the window,
+# expect_size_message COLUMNS ROWS: the two lines centred in the window,
 # around its middle, and nothing else.
 expect_size_message() {
   local columns=$1 rows=$2

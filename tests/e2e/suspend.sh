@@ -16,6 +16,7 @@ state="$E2E_WORK/shell"
 mkdir -p "$state"
 
 # A plain interactive shell; the game is started from its prompt.
+at_prompt() { [ "$(e2e_screen | tail -1)" = '$' ]; }
 tm new-session -d -s shell -x 80 -y 26 -c "$E2E_WORK" \
   "env -u PROMPT_COMMAND PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i"
 e2e_use shell
@@ -29,7 +30,7 @@ board=$(e2e_screen)
 
 e2e_press C-z
 e2e_wait_text "Stopped"
-e2e_wait_until "$E2E_TIMEOUT" "the shell's prompt" eval '[[ "$(e2e_screen | tail -1)" == "\$" ]]'
+e2e_wait_until "$E2E_TIMEOUT" "the shell's prompt" at_prompt
 e2e_expect_cursor "$(e2e_cursor | cut -d' ' -f1,2) 1" "shown while the game is stopped"
 e2e_type "stty -a >'$state/modes'; echo \"[\$?]\""
 e2e_press Enter
@@ -54,7 +55,7 @@ e2e_type b
 e2e_wait_row 24 "$THEME_BUY_PROMPT"
 
 e2e_press C-c
-e2e_wait_until "$E2E_TIMEOUT" "the shell's prompt after Ctrl+C" eval '[[ "$(e2e_screen | tail -1)" == "\$" ]]'
+e2e_wait_until "$E2E_TIMEOUT" "the shell's prompt after Ctrl+C" at_prompt
 e2e_type 'echo "[status $?]"'
 e2e_press Enter
 e2e_wait_text "[status 130]"

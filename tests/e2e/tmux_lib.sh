@@ -44,22 +44,26 @@ e2e_require_tools() {
   [ -n "$E2E_FAKETIME_PRELOAD" ] || e2e_fail "faketime does not say which library it preloads"
 }
 
-# e2e_setup NAME: a private server socket and working directory for this run.
+# e2e_setup NAME: a private working directory for this run, which also holds
+# the socket of its private tmux server, so that both go away together.
 e2e_setup() {
   e2e_require_tools
-  E2E_SOCKET="kavelmir-e2e-$1-$$-$RANDOM"
-  E2E_WORK=$(mktemp -d)
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/kavelmir-e2e-$1.XXXXXX")
+  E2E_SOCKET="$E2E_WORK/tmux.socket"
   trap e2e_cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
   # No status line, so that a pane is the whole window.
   printf 'set -g status off\n' >"$E2E_WORK/tmux.conf"
 }
 
 e2e_cleanup() {
-  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true
+  tmux -S "$E2E_SOCKET" kill-server 2>/dev/null || true
   rm -rf "$E2E_WORK"
 }
 
-tm() { tmux -L "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" "$@"; }
+tm() { tmux -S "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" "$@"; }
 
 # e2e_game_command CLOCK PROGRAM: the command line that starts PROGRAM under
 # the still clock (see e2e_start). ASan must be told that the preloaded clock

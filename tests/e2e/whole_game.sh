@@ -163,7 +163,7 @@ case $answer in
     ;;
   Y)
     e2e_type y
-    BOT_DATE=""
+    bot_new_game
     bot_wait_state
     # No introduction: the new game's first day comes at once.
     [[ $BOT_DATE == 12-01-19[5-9][0-9] ]] || e2e_fail "a new game's first day should follow Y"
