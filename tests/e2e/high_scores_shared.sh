@@ -73,6 +73,7 @@ expect_records "$(record "Kavelmir Player" 13313 ffff)"
 e2e_start gravolta 80 25 "2026-12-05 01:45:54" "$shared" "$gravolta"
 e2e_theme "$gravolta"
 bot_new_game
+# shellcheck disable=SC2034  # the bot reads both
 BOT_NAME="Gravolta Player" BOT_DARING=1
 bot_play_until name
 [ "$BOT_DATE" = 12-03-1995 ] || e2e_fail "the game should end on 12-03-1995, not $BOT_DATE"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The terminal after the program is ended from outside, at three different
-# waits of the game:
+# waits of the game, and after it stops on an error of its own:
 #   Ctrl+C   in the middle of typing an amount (cursor shown)   status 130
 #   SIGTERM  while the travel banner blinks (a wait on the clock) status 143
 #   SIGHUP   at the introduction's SPACE pause (cursor hidden)   status 129
+#   a fatal stop, the high-score file unusable, after a key     status 1
 # Each time the terminal must come back as it was before the program (stty -g),
 # in canonical mode with echo, the cursor shown on the line below the game's
 # screen, the colours reset, and the last screen still showing. The windows
@@ -79,4 +80,21 @@ e2e_wait_end
 e2e_expect_status 129 "SIGHUP"
 expect_given_back "$before"
 
-echo "PASS: $(basename "$program") gives the terminal back after Ctrl+C, SIGTERM and SIGHUP"
+# --- the fatal stop: a high-score file that cannot be opened ----------------------
+# A directory in its place fails to open even for root. The program says why,
+# drops the keys typed during its half-second pause, ends at the next key
+# with status 1 and gives the terminal back like any other end.
+mkdir -p "$E2E_WORK/blocked/kavelmir.sco"
+e2e_start fatal 80 26 "$clock" "$E2E_WORK/blocked" "$program"
+e2e_wait_row 4 "Hit any key to return to system"
+e2e_expect_row 2 "kavelmir.sco: Is a directory"
+e2e_press x                                 # typed ahead: thrown away
+sleep 1                                     # past the pause: the key must not have ended it
+[ ! -e "$(e2e_state status)" ] || e2e_fail "a key typed during the pause ended the program"
+before=$(e2e_screen)
+e2e_press y
+e2e_wait_end
+e2e_expect_status 1 "the fatal stop"
+expect_given_back "$before"
+
+echo "PASS: $(basename "$program") gives the terminal back after Ctrl+C, SIGTERM, SIGHUP and a fatal stop"

@@ -40,7 +40,13 @@ e2e_require_tools() {
   fi
   # The library faketime preloads, asked of faketime itself, so that a game
   # can be started with exec (its pid is then the one the script signals).
-  E2E_FAKETIME_PRELOAD=$(faketime -f '@2000-01-01 00:00:00' printenv LD_PRELOAD)
+  # The wrapper gives up when a semaphore that a killed wrapper of the same
+  # pid left behind is in its way, so it is asked again, by a new pid.
+  E2E_FAKETIME_PRELOAD=""
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    E2E_FAKETIME_PRELOAD=$(faketime -f '@2000-01-01 00:00:00' printenv LD_PRELOAD 2>/dev/null) && break
+  done
   [ -n "$E2E_FAKETIME_PRELOAD" ] || e2e_fail "faketime does not say which library it preloads"
 }
 
