@@ -23,7 +23,7 @@
 
 namespace {
 
-struct SoakSpec {
+struct SoakRecipe {
     char program = 'A';  // A gravolta, B kavelmir
     std::uint32_t randomState = 0;
     std::uint32_t keySeed = 0;
@@ -35,14 +35,14 @@ const Theme& themeOf(char program) { return program == 'A' ? kThemeA : kThemeB; 
 // A 24-bit random state that follows from the key seed, so one number names a soak.
 std::uint32_t stateFor(std::uint32_t keySeed) { return (keySeed * 2654435761U >> 7) & 0xFFFFFFU; }
 
-void printReplay(const SoakSpec& spec) {
-    std::printf("  replay: soak --replay %c 0x%06X %u %zu\n", spec.program, spec.randomState, spec.keySeed, spec.keys);
+void printReplay(const SoakRecipe& recipe) {
+    std::printf("  replay: soak --replay %c 0x%06X %u %zu\n", recipe.program, recipe.randomState, recipe.keySeed, recipe.keys);
 }
 
 // Plays one soak; prints its failures and returns whether it passed.
-bool playSoak(const SoakSpec& spec, SoakSeen& total) {
-    const std::vector<std::string> keys = soakKeys(spec.keys, spec.keySeed);
-    const SoakResult result = runSoak(themeOf(spec.program), spec.randomState, keys);
+bool playSoak(const SoakRecipe& recipe, SoakSeen& total) {
+    const std::vector<std::string> keys = soakKeys(recipe.keys, recipe.keySeed);
+    const SoakResult result = runSoak(themeOf(recipe.program), recipe.randomState, keys);
     const SoakSeen& seen = result.seen;
     total.runs += seen.runs;
     total.games += seen.games;
@@ -56,9 +56,9 @@ bool playSoak(const SoakSpec& spec, SoakSeen& total) {
     if (result.failureCount == 0) {
         return true;
     }
-    std::printf("FAILED: %c, random state 0x%06X, key seed %u, %zu keys: %d failed checks\n", spec.program,
-                spec.randomState, spec.keySeed, spec.keys, result.failureCount);
-    printReplay(spec);
+    std::printf("FAILED: %c, random state 0x%06X, key seed %u, %zu keys: %d failed checks\n", recipe.program,
+                recipe.randomState, recipe.keySeed, recipe.keys, result.failureCount);
+    printReplay(recipe);
     for (const SoakFailure& failure : result.failures) {
         std::printf("  %s (before key %zu)\n%s", failure.what.c_str(), failure.keyIndex, failure.screen.c_str());
     }
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     std::size_t keysPerSoak = 100000;
     std::uint32_t firstSeed = 1;
     bool replay = false;
-    SoakSpec replayed;
+    SoakRecipe replayed;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
     long played = 0;
     int failed = 0;
     while (soaks >= 0 ? played < soaks : elapsed() < seconds) {
-        SoakSpec spec;
-        spec.program = played % 2 == 0 ? 'A' : 'B';
-        spec.keySeed = firstSeed + static_cast<std::uint32_t>(played);
-        spec.randomState = stateFor(spec.keySeed);
-        spec.keys = keysPerSoak;
-        failed += playSoak(spec, total) ? 0 : 1;
+        SoakRecipe recipe;
+        recipe.program = played % 2 == 0 ? 'A' : 'B';
+        recipe.keySeed = firstSeed + static_cast<std::uint32_t>(played);
+        recipe.randomState = stateFor(recipe.keySeed);
+        recipe.keys = keysPerSoak;
+        failed += playSoak(recipe, total) ? 0 : 1;
         ++played;
     }
     const double time = elapsed();
