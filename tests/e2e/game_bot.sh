@@ -45,6 +45,8 @@ bot_classify() {
   elif [[ ${r[25]} == *"J>et?" ]]; then BOT_STATE=trade
   elif [[ ${r[25]} == *"$THEME_TRAVEL_PROMPT" ]]; then BOT_STATE=travel
   elif [[ ${r[21]} == *"How much money do you give him?" ]]; then BOT_STATE=repay_amount
+  elif [[ ${r[21]} == " How much money?"* ]]; then BOT_STATE=bank_amount
+  elif [[ ${r[20]} == *"D>eposit or W>ithdraw?" ]]; then BOT_STATE=bank_choice
   elif [[ ${r[19]} == "$THEME_LOAN_OFFER" ]]; then BOT_STATE=loan
   elif [[ ${r[19]} == "$THEME_BANK_OFFER" ]]; then BOT_STATE=bank
   elif [[ ${r[19]} == " Would you like to buy a "* ]]; then BOT_STATE=weapon
