@@ -59,9 +59,9 @@ check_layout() {
 
 # Board letters of the offers; with "held", only those of items carried.
 offer_letters() {
-  local held letter name price
+  local held letter name _price
   held=$(bot_held_items)
-  while read -r letter name price; do
+  while read -r letter name _price; do
     [ -n "$letter" ] || continue
     if [ "${1:-}" != held ] || grep -qxF -- "$name" <<<"$held"; then echo "$letter"; fi
   done <<<"$(bot_offers)"
