@@ -10,6 +10,7 @@
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
+#include "engine/stash.hpp"
 #include "engine/travel.hpp"
 #include "themes/theme.hpp"
 
@@ -83,11 +84,9 @@ void buy(GameState& game) {
         return;
     }
     game.cash = saturated<std::int32_t>(game.cash - cost);
-    Holding& holding = game.holdings[item];
-    holding.name = slot.name;
-    holding.count = addSaturated<std::int16_t>(holding.count, amount);
-    game.freeSpace = saturated<std::int16_t>(game.freeSpace - amount);
-    game.carried = addSaturated<std::int16_t>(game.carried, amount);
+    // The space test above means every unit fits; the holding is named after
+    // the item, as the board names it.
+    gainUpTo(game, item, amount);
     raiseHeat(game, true, amount);
 }
 
@@ -98,7 +97,7 @@ void sell(GameState& game) {
         return;
     }
     const int item = *chosen;
-    Holding& holding = game.holdings[item];
+    const Holding& holding = game.holdings[item];
     printText(trimmedRight(holding.name));
     locate(25, 1);
     const std::int32_t price = game.market[item].price;
@@ -115,9 +114,7 @@ void sell(GameState& game) {
         return;
     }
     game.cash = addSaturated<std::int32_t>(game.cash, static_cast<std::int64_t>(amount) * price);
-    holding.count = saturated<std::int16_t>(holding.count - amount);
-    game.freeSpace = addSaturated<std::int16_t>(game.freeSpace, amount);
-    game.carried = saturated<std::int16_t>(game.carried - amount);
+    loseUpTo(game, item, amount);  // no more than is held, checked above
     raiseHeat(game, false, amount);
 }
 
