@@ -6,6 +6,8 @@
 
 #include "console/console.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 constexpr int kKeyRow = 20;
@@ -32,7 +34,8 @@ void drawBox() {
     setColor(15, 1);
     const std::string across(38, static_cast<char>(205));
     printAt(6, 21, static_cast<char>(201) + across + static_cast<char>(187));
-    printAt(7, 21, static_cast<char>(186) + std::string("   Box of double lines on blue        ") + static_cast<char>(186));
+    printAt(7, 21,
+            static_cast<char>(186) + std::string("   Box of double lines on blue        ") + static_cast<char>(186));
     printAt(8, 21, static_cast<char>(204) + across + static_cast<char>(185));
     printAt(9, 21, static_cast<char>(186) + std::string(38, ' ') + static_cast<char>(186));
     printAt(10, 21, static_cast<char>(200) + across + static_cast<char>(188));
@@ -77,7 +80,10 @@ std::string padded(std::string text) {
 
 }  // namespace
 
+}  // namespace kavelmir
+
 int main() {
+    using namespace kavelmir;
     openConsole();
     setColor(0, 7);
     clearScreen();

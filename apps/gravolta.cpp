@@ -1,6 +1,6 @@
-// gravolta: the game with theme A on the terminal.
+// gravolta: the game in its motocross words, on the terminal.
 
 #include "engine/main_loop.hpp"
 #include "themes/theme.hpp"
 
-int main() { return runProgram(kThemeA); }
+int main() { return kavelmir::runProgram(kavelmir::kGravoltaTheme); }

@@ -1,6 +1,6 @@
-// kavelmir: the game with theme B on the terminal.
+// kavelmir: the game in its street-market words, on the terminal.
 
 #include "engine/main_loop.hpp"
 #include "themes/theme.hpp"
 
-int main() { return runProgram(kThemeB); }
+int main() { return kavelmir::runProgram(kavelmir::kKavelmirTheme); }

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "console/terminal_encoder.hpp"
-#include "terminal/vt_screen.hpp"
+#include "console/terminal/frame_encoder.hpp"
+#include "ncurses_refresh.hpp"
+#include "support/vt_screen.hpp"
 #include "themes/theme.hpp"
 #include "typical_screens.hpp"
 #include "whole_game.hpp"
-#ifdef KAVELMIR_BENCH_WITH_NCURSES
-#include "ncurses_refresh.hpp"
-#endif
+
+namespace kavelmir {
 
 namespace {
 
@@ -71,8 +71,8 @@ bool modelShows(const VtScreen& vt, const Frame& frame) {
             if (shown.glyph != cp437ToUnicode(cell.ch) || shown.background != ansiColourIndex(cell.attr.background())) {
                 return false;
             }
-            if (!blankGlyph(cell) && (shown.foreground != ansiColourIndex(cell.attr.foreground()) ||
-                                      shown.blink != cell.attr.blinking())) {
+            if (!blankGlyph(cell) &&
+                (shown.foreground != ansiColourIndex(cell.attr.foreground()) || shown.blink != cell.attr.blinking())) {
                 return false;
             }
         }
@@ -107,14 +107,8 @@ Encoded encodeAll(const std::vector<Frame>& frames, int rows = kScreenRows, int 
     return out;
 }
 
-std::vector<std::size_t> ncursesBytes([[maybe_unused]] const std::vector<Frame>& frames, bool withNcurses) {
-#ifdef KAVELMIR_BENCH_WITH_NCURSES
-    if (withNcurses) {
-        return ncursesBytesPerFrame(frames);
-    }
-#endif
-    (void)withNcurses;
-    return {};
+std::vector<std::size_t> ncursesBytes(const std::vector<Frame>& frames, bool withNcurses) {
+    return withNcurses ? ncursesBytesPerFrame(frames) : std::vector<std::size_t>{};
 }
 
 std::size_t sum(const std::vector<std::size_t>& values) {
@@ -158,7 +152,8 @@ void reportTypicalScreens(bool withNcurses) {
     }
     std::printf("%-48s %7s %8zu %9s", "total", "", sum(ours.bytes), "");
     if (!theirs.empty()) {
-        std::printf(" %8zu %7.2f", sum(theirs), static_cast<double>(sum(ours.bytes)) / static_cast<double>(sum(theirs)));
+        std::printf(" %8zu %7.2f", sum(theirs),
+                    static_cast<double>(sum(ours.bytes)) / static_cast<double>(sum(theirs)));
     }
     std::printf("\n");
     if (ours.wrongFrames > 0) {
@@ -189,10 +184,11 @@ bool reportWholeGame(const char* program, const Theme& theme, std::uint32_t rand
     }
     const std::size_t total = sum(ours.bytes);
 
-    std::printf("\nWhole game of %s from random state 0x%06X: %d days, %zu keys, %d purchases, %d sales, "
-                "%d chase rounds, %d journeys, %s the high scores\n",
-                program, randomState, run.days, run.keys.size(), run.purchases, run.sales, run.chaseRounds,
-                run.journeys, run.enteredHighScores ? "entered" : "did not enter");
+    std::printf(
+        "\nWhole game of %s from random state 0x%06X: %d days, %zu keys, %d purchases, %d sales, "
+        "%d chase rounds, %d journeys, %s the high scores\n",
+        program, randomState, run.days, run.keys.size(), run.purchases, run.sales, run.chaseRounds, run.journeys,
+        run.enteredHighScores ? "entered" : "did not enter");
     if (perFrame) {
         std::printf("%6s %7s %7s %8s\n", "frame", "changed", "bytes", "ncurses");
         for (std::size_t i = 0; i < frames; ++i) {
@@ -213,7 +209,8 @@ bool reportWholeGame(const char* program, const Theme& theme, std::uint32_t rand
     if (!theirs.empty()) {
         const std::size_t theirsTotal = sum(theirs);
         std::printf("  bytes, ncurses            %10zu\n", theirsTotal);
-        std::printf("  ours / ncurses            %10.3f\n", static_cast<double>(total) / static_cast<double>(theirsTotal));
+        std::printf("  ours / ncurses            %10.3f\n",
+                    static_cast<double>(total) / static_cast<double>(theirsTotal));
     } else if (withNcurses) {
         std::printf("  (ncurses comparison not available in this build)\n");
     }
@@ -226,7 +223,10 @@ bool reportWholeGame(const char* program, const Theme& theme, std::uint32_t rand
 
 }  // namespace
 
+}  // namespace kavelmir
+
 int main(int argc, char** argv) {
+    using namespace kavelmir;
     bool withNcurses = true;
     bool perFrame = false;
     for (int i = 1; i < argc; ++i) {
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
         }
     }
     reportTypicalScreens(withNcurses);
-    bool exact = reportWholeGame("kavelmir", kThemeB, 0xA195A3, withNcurses, perFrame);
-    exact = reportWholeGame("gravolta", kThemeA, 0xD53368, withNcurses, perFrame) && exact;
+    bool exact = reportWholeGame("kavelmir", kKavelmirTheme, 0xA195A3, withNcurses, perFrame);
+    exact = reportWholeGame("gravolta", kGravoltaTheme, 0xD53368, withNcurses, perFrame) && exact;
     return exact ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 
 #include "pty_game.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 struct Idle {
@@ -40,7 +42,10 @@ void report(const char* where, const Idle& idle) {
 
 }  // namespace
 
+}  // namespace kavelmir
+
 int main(int argc, char** argv) {
+    using namespace kavelmir;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     const BenchDirectory directory;
     PtySession session;

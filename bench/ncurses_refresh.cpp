@@ -11,13 +11,13 @@
 #include <ncursesw/curses.h>
 
 #include "console/cp437.hpp"
-#include "console/terminal_encoder.hpp"
+#include "console/terminal/frame_encoder.hpp"
+
+namespace kavelmir {
 
 namespace {
 
-short pairFor(Attribute attr) {
-    return static_cast<short>(1 + attr.foreground() * 8 + attr.background());
-}
+short pairFor(Attribute attr) { return static_cast<short>(1 + attr.foreground() * 8 + attr.background()); }
 
 }  // namespace
 
@@ -69,3 +69,5 @@ std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<Frame>& frames) 
     std::fclose(in);
     return bytes;
 }
+
+}  // namespace kavelmir

@@ -7,5 +7,9 @@
 
 #include "console/frame.hpp"
 
+namespace kavelmir {
+
 // Bytes written for each frame, or an empty list when ncurses cannot start.
 [[nodiscard]] std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<Frame>& frames);
+
+}  // namespace kavelmir

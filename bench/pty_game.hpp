@@ -12,11 +12,13 @@
 #include <fstream>
 #include <string>
 
-#include "terminal/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 #ifndef KAVELMIR_PROGRAM
 #error "KAVELMIR_PROGRAM names the kavelmir binary"
 #endif
+
+namespace kavelmir {
 
 inline constexpr const char* kProgram = KAVELMIR_PROGRAM;
 
@@ -77,7 +79,8 @@ inline bool bottomRowShows(PtySession& session, std::string_view text, int timeo
 // Keeps reading the program's output for `seconds`, so that it never blocks
 // on writing.
 inline void keepReading(PtySession& session, double seconds) {
-    (void)pumpUntil(session, [] { return false; }, static_cast<int>(seconds * 1000));
+    (void)pumpUntil(
+        session, [] { return false; }, static_cast<int>(seconds * 1000));
 }
 
 inline std::string screenText(const VtScreen& screen) {
@@ -121,3 +124,5 @@ inline void endProgram(PtySession& session) {
         (void)waitForEnd(session);
     }
 }
+
+}  // namespace kavelmir

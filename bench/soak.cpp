@@ -21,6 +21,8 @@
 #include "support/soak_checks.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 struct SoakRecipe {
@@ -30,13 +32,14 @@ struct SoakRecipe {
     std::size_t keys = 0;
 };
 
-const Theme& themeOf(char program) { return program == 'A' ? kThemeA : kThemeB; }
+const Theme& themeOf(char program) { return program == 'A' ? kGravoltaTheme : kKavelmirTheme; }
 
 // A 24-bit random state that follows from the key seed, so one number names a soak.
 std::uint32_t stateFor(std::uint32_t keySeed) { return (keySeed * 2654435761U >> 7) & 0xFFFFFFU; }
 
 void printReplay(const SoakRecipe& recipe) {
-    std::printf("  replay: soak --replay %c 0x%06X %u %zu\n", recipe.program, recipe.randomState, recipe.keySeed, recipe.keys);
+    std::printf("  replay: soak --replay %c 0x%06X %u %zu\n", recipe.program, recipe.randomState, recipe.keySeed,
+                recipe.keys);
 }
 
 // Plays one soak; prints its failures and returns whether it passed.
@@ -74,7 +77,10 @@ int usage() {
 
 }  // namespace
 
+}  // namespace kavelmir
+
 int main(int argc, char** argv) {
+    using namespace kavelmir;
     double seconds = 20.0;
     long soaks = -1;
     std::size_t keysPerSoak = 100000;

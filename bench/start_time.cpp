@@ -20,6 +20,8 @@
 
 #include "pty_game.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 long long monotonicNanos() {
@@ -103,7 +105,10 @@ void report(const char* what, std::vector<double> values) {
 
 }  // namespace
 
+}  // namespace kavelmir
+
 int main(int argc, char** argv) {
+    using namespace kavelmir;
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const BenchDirectory directory;
     if (!directory.ready()) {

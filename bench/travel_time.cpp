@@ -15,13 +15,15 @@
 
 #include "pty_game.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
 struct Journey {
-    double seconds = -1;         // travel key to the next day's first frame
-    std::vector<double> steps;   // when each visible step of the banner came, from the key
+    double seconds = -1;        // travel key to the next day's first frame
+    std::vector<double> steps;  // when each visible step of the banner came, from the key
     long tickChanges = -1;
 };
 
@@ -72,7 +74,10 @@ bool timeOneJourney(Journey& journey, double offset) {
 
 }  // namespace
 
+}  // namespace kavelmir
+
 int main(int argc, char** argv) {
+    using namespace kavelmir;
     const int journeys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const BenchDirectory directory;
     if (!directory.ready()) {
@@ -91,9 +96,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "travel_time: journey %d did not reach the next day\n", i + 1);
             return 1;
         }
-        std::printf("  journey %d: %.3f s to the next day (%.3f s from the banner's first step), %ld tick changes;"
-                    " the banner's cells changed at",
-                    i + 1, journey.seconds, journey.seconds - journey.steps.front(), journey.tickChanges);
+        std::printf(
+            "  journey %d: %.3f s to the next day (%.3f s from the banner's first step), %ld tick changes;"
+            " the banner's cells changed at",
+            i + 1, journey.seconds, journey.seconds - journey.steps.front(), journey.tickChanges);
         for (double step : journey.steps) {
             std::printf(" %.0f", step * 1e3);
         }

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
+#include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -37,7 +39,7 @@ void add(std::vector<NamedFrame>& screens, std::string name) { screens.push_back
 }  // namespace
 
 std::vector<NamedFrame> typicalScreens() {
-    useTheme(kThemeA);
+    useTheme(kGravoltaTheme);
     openConsole();
     std::vector<NamedFrame> screens;
     GameState game = typicalGame();
@@ -90,3 +92,5 @@ std::vector<NamedFrame> typicalScreens() {
     closeConsole();
     return screens;
 }
+
+}  // namespace kavelmir

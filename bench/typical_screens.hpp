@@ -7,9 +7,13 @@
 
 #include "console/frame.hpp"
 
+namespace kavelmir {
+
 struct NamedFrame {
     std::string name;
     Frame frame;
 };
 
 [[nodiscard]] std::vector<NamedFrame> typicalScreens();
+
+}  // namespace kavelmir

@@ -13,12 +13,14 @@
 #include <tuple>
 
 #include "console/console.hpp"
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/game_state.hpp"
 #include "engine/main_loop.hpp"
 #include "support/scenario.hpp"
 #include "support/soak_checks.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -279,3 +281,5 @@ WholeGameRun playWholeGame(const Theme& theme, std::uint32_t randomState) {
     run.days = dayOf(game);
     return run;
 }
+
+}  // namespace kavelmir

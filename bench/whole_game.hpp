@@ -11,13 +11,15 @@
 
 #include "console/frame.hpp"
 
+namespace kavelmir {
+
 struct Theme;
 
 struct WholeGameRun {
     std::vector<Frame> frames;      // every frame shown, the first one included
     std::vector<std::string> keys;  // the keys the trader typed, in order
     int exitStatus = -1;
-    int days = 0;                   // the day the game ended on
+    int days = 0;  // the day the game ended on
     int purchases = 0;
     int sales = 0;
     int chaseRounds = 0;
@@ -29,3 +31,5 @@ struct WholeGameRun {
 // the answer N to "Play again?". Throws std::runtime_error, with the screen,
 // when the trader finds no key that moves the game on.
 [[nodiscard]] WholeGameRun playWholeGame(const Theme& theme, std::uint32_t randomState);
+
+}  // namespace kavelmir

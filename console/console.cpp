@@ -8,17 +8,19 @@
 
 #include "console/device.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 constexpr int kWrapPending = kScreenColumns + 1;
 
 struct Screen {
-    Frame frame;                // cells, visible cursor and its visibility
-    int row = 1;                // cursor row 1..25
-    int column = 1;             // cursor column 1..81 (81: wrap pending)
+    Frame frame;     // cells, visible cursor and its visibility
+    int row = 1;     // cursor row 1..25
+    int column = 1;  // cursor column 1..81 (81: wrap pending)
     Attribute colours = Attribute::make(7, 0, false);
     bool open = false;
-    bool changed = true;        // the frame differs from what the device last showed
+    bool changed = true;  // the frame differs from what the device last showed
 };
 
 Screen screen;
@@ -205,3 +207,5 @@ void waitTicks(int count) {
     closeConsole();
     throw ProgramStop{1};
 }
+
+}  // namespace kavelmir

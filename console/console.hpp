@@ -8,6 +8,8 @@
 
 #include "console/frame.hpp"
 
+namespace kavelmir {
+
 // Ends the program from deep inside the game (the fatal stop). The entry point
 // catches it and exits with `status`.
 struct ProgramStop {
@@ -36,13 +38,10 @@ void waitTicks(int count);
 [[nodiscard]] std::string today();
 [[nodiscard]] float timeOfDay();
 
-[[nodiscard]] float rnd();
-void seedRandom(float t);
-[[nodiscard]] std::uint32_t randomState();
-void setRandomState(std::uint32_t state);
-
 [[noreturn]] void stopWithError(std::string_view message);
 
 // What the screen holds now, for the devices and the tests.
 [[nodiscard]] const Frame& screenFrame();
 [[nodiscard]] bool cursorWrapPending();
+
+}  // namespace kavelmir

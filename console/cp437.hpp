@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace kavelmir {
+
 [[nodiscard]] char32_t cp437ToUnicode(std::uint8_t ch);
 void appendUtf8(std::string& out, char32_t codePoint);
 [[nodiscard]] std::string cp437ToUtf8(std::uint8_t ch);
+
+}  // namespace kavelmir

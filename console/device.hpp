@@ -8,6 +8,8 @@
 
 #include "console/frame.hpp"
 
+namespace kavelmir {
+
 namespace device {
 
 struct LocalTime {
@@ -48,3 +50,5 @@ void waitForTickChange(std::uint32_t seen);
 LocalTime localTime();
 
 }  // namespace device
+
+}  // namespace kavelmir

@@ -5,6 +5,8 @@
 
 #include "console/console.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 struct Field {
@@ -159,3 +161,5 @@ std::size_t occursIn(std::string_view needle, std::string_view haystack) {
 }
 
 bool keyInSet(std::string_view key, std::string_view allowed) { return !key.empty() && occursIn(key, allowed) != 0; }
+
+}  // namespace kavelmir

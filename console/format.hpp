@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
+namespace kavelmir {
+
 // The text a picture gives for a value ("$$##,###" and 1234 give "  $1,234").
 [[nodiscard]] std::string formatted(std::string_view picture, std::int32_t value);
 // Prints that text at the cursor without the fit test.
 void formatUsing(std::string_view picture, std::int32_t value);
 
-[[nodiscard]] std::string numberText(std::int32_t value);  // " 7", "-1500"
-[[nodiscard]] std::string plainDigits(std::int32_t value); // numberText without its first character
-[[nodiscard]] std::string numberItem(std::int32_t value);  // numberText and one blank, printed as one piece
+[[nodiscard]] std::string numberText(std::int32_t value);   // " 7", "-1500"
+[[nodiscard]] std::string plainDigits(std::int32_t value);  // numberText without its first character
+[[nodiscard]] std::string numberItem(std::int32_t value);   // numberText and one blank, printed as one piece
 [[nodiscard]] double parseNumber(std::string_view digits);
 
 [[nodiscard]] std::string upperCased(std::string_view text);
@@ -28,3 +30,5 @@ void formatUsing(std::string_view picture, std::int32_t value);
 [[nodiscard]] std::size_t occursIn(std::string_view needle, std::string_view haystack);
 // A key answers a question when it is not empty and occurs in the allowed set.
 [[nodiscard]] bool keyInSet(std::string_view key, std::string_view allowed);
+
+}  // namespace kavelmir

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace kavelmir {
+
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
@@ -19,8 +21,8 @@ struct Attribute {
     [[nodiscard]] constexpr bool blinking() const { return (value & 0x80) != 0; }
 
     static constexpr Attribute make(int foreground, int background, bool blink) {
-        return Attribute{static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) |
-                                                   (blink ? 0x80 : 0x00))};
+        return Attribute{
+            static_cast<std::uint8_t>((foreground & 0x0F) | ((background & 0x07) << 4) | (blink ? 0x80 : 0x00))};
     }
     friend constexpr bool operator==(Attribute, Attribute) = default;
 };
@@ -39,7 +41,13 @@ struct Frame {
     int cursorColumn = 1;
     bool cursorVisible = false;
 
-    [[nodiscard]] const Cell& at(int row, int column) const { return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]; }
-    Cell& at(int row, int column) { return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]; }
+    [[nodiscard]] const Cell& at(int row, int column) const {
+        return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    }
+    Cell& at(int row, int column) {
+        return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    }
     friend bool operator==(const Frame&, const Frame&) = default;
 };
+
+}  // namespace kavelmir

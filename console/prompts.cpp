@@ -6,6 +6,8 @@
 #include "console/format.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 constexpr char kEnter = 13;
@@ -115,3 +117,5 @@ void showTimedMessage(std::string_view message) {
     setNormalColours();
     locateColumn(1);
 }
+
+}  // namespace kavelmir

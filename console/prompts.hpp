@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kavelmir {
+
 inline constexpr int kQuestionForeground = 5;  // magenta on light grey
 inline constexpr int kNormalForeground = 0;    // black on light grey
 inline constexpr int kScreenBackground = 7;
@@ -23,3 +25,5 @@ void pressSpaceToContinue();
 [[nodiscard]] std::int32_t readAmount();
 [[nodiscard]] std::string readName();
 void showTimedMessage(std::string_view message);
+
+}  // namespace kavelmir

@@ -5,12 +5,14 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
+#include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -166,3 +168,5 @@ void runChase(GameState& game) {
     }
     collectLoot(game);
 }
+
+}  // namespace kavelmir

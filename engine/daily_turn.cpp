@@ -10,6 +10,8 @@
 #include "engine/money.hpp"
 #include "engine/random_events.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 constexpr int kHome = 1;
@@ -65,3 +67,5 @@ void runDailyTurn(GameState& game) {
     game.firstDay = false;
     drawMarket(game);
 }
+
+}  // namespace kavelmir

@@ -8,7 +8,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/console.hpp"
+namespace kavelmir {
+
+// The random source: rnd() is the next value, uniform in [0, 1). Seeding
+// takes the time of day; the state can be read and set so that a run can be
+// replayed from where it stood.
+[[nodiscard]] float rnd();
+void seedRandom(float t);
+[[nodiscard]] std::uint32_t randomState();
+void setRandomState(std::uint32_t state);
 
 // One draw, widened.
 [[nodiscard]] inline double draw() { return static_cast<double>(rnd()); }
@@ -19,3 +27,5 @@
 
 // "Rounded": to the nearest whole number, halves to even.
 [[nodiscard]] inline std::int32_t roundedOf(double x) { return static_cast<std::int32_t>(std::nearbyint(x)); }
+
+}  // namespace kavelmir

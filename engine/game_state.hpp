@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kavelmir {
+
 inline constexpr int kItems = 12;
 inline constexpr int kLocations = 6;
 inline constexpr int kNameWidth = 9;  // item names are 9-character blank-padded fields
@@ -21,12 +23,12 @@ struct CatalogueItem {
 };
 
 struct MarketSlot {
-    std::string name;       // 9 characters; read only while price is not 0
-    std::int32_t price = 0; // 0: not offered today
+    std::string name;        // 9 characters; read only while price is not 0
+    std::int32_t price = 0;  // 0: not offered today
 };
 
 struct Holding {
-    std::string name;       // 9 characters, set by whoever adds units
+    std::string name;  // 9 characters, set by whoever adds units
     std::int16_t count = 0;
 };
 
@@ -46,8 +48,8 @@ struct GameState {
     std::int16_t carried = 0;
     std::int16_t heat = 0;
     std::int16_t location = 0;
-    std::string guns;          // one letter of "B3RS" per weapon owned
-    std::string dateText;      // "12-dd-yyyy"
+    std::string guns;      // one letter of "B3RS" per weapon owned
+    std::string dateText;  // "12-dd-yyyy"
     bool firstDay = false;
     bool gameOver = false;
     bool travelled = false;
@@ -58,3 +60,5 @@ struct GameState {
     NumberedTable<Holding, kItems> holdings;
     NumberedTable<std::string, kLocations> locationNames;
 };
+
+}  // namespace kavelmir

@@ -9,13 +9,15 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
-#include "engine/high_score_screen.hpp"
-#include "engine/high_score_table.hpp"
+#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/screen.hpp"
+#include "engine/high_scores/table.hpp"
 #include "engine/money.hpp"
-#include "engine/score_file.hpp"
+#include "engine/status_panel.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -81,8 +83,7 @@ std::optional<int> saveHighScores(const HighScoreEntry& entry) {
 
 void finishGame(GameState& game) {
     showStatusPanel(game);
-    const std::int32_t netWorth =
-        saturated<std::int32_t>(static_cast<std::int64_t>(game.cash) - game.debt + game.bank);
+    const std::int32_t netWorth = saturated<std::int32_t>(static_cast<std::int64_t>(game.cash) - game.debt + game.bank);
     game.cash = netWorth;
     const bool died = game.health <= 0;
 
@@ -93,3 +94,5 @@ void finishGame(GameState& game) {
     }
     showHighScoreScreen(highScores(), newPlace, netWorth, died);
 }
+
+}  // namespace kavelmir

@@ -4,6 +4,8 @@
 #include "console/prompts.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 void showIntro() {
     setColor(1, 7);
     clearScreen();
@@ -24,3 +26,5 @@ void showIntro() {
     printLine(themeText(Slot::intro_closing));
     pressSpaceToContinue();
 }
+
+}  // namespace kavelmir

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
+#include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -86,3 +88,5 @@ void visitLenders(GameState& game) {
         visitBank(game);
     }
 }
+
+}  // namespace kavelmir

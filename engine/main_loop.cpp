@@ -4,15 +4,17 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/daily_turn.hpp"
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/intro.hpp"
+#include "engine/status_panel.hpp"
 #include "engine/trading.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -122,3 +124,5 @@ int advanceDate(GameState& game) {
     }
     return day;
 }
+
+}  // namespace kavelmir

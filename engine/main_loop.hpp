@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace kavelmir {
+
 struct GameState;
 struct Theme;
 
@@ -23,3 +25,5 @@ void newGame(GameState& game);
 // Moves the date one day on; yields the new day number (32 after the 31st,
 // when the date keeps day 31).
 int advanceDate(GameState& game);
+
+}  // namespace kavelmir

@@ -5,11 +5,13 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
+#include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -92,3 +94,5 @@ void drawMarket(GameState& game) {
     }
     showStatusPanel(game);
 }
+
+}  // namespace kavelmir

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace kavelmir {
+
 template <typename T>
 [[nodiscard]] constexpr T saturated(std::int64_t value) {
     if (value > std::numeric_limits<T>::max()) {
@@ -21,3 +23,5 @@ template <typename T>
 [[nodiscard]] constexpr T addSaturated(T a, std::int64_t b) {
     return saturated<T>(static_cast<std::int64_t>(a) + b);
 }
+
+}  // namespace kavelmir

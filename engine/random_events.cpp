@@ -1,8 +1,10 @@
 #include "engine/random_events.hpp"
 
 #include "engine/draws.hpp"
-#include "engine/event_kinds.hpp"
+#include "engine/events/kinds.hpp"
 #include "engine/game_state.hpp"
+
+namespace kavelmir {
 
 void runRandomEvent(GameState& game) {
     switch (floorOf(draw() * 22)) {
@@ -29,3 +31,5 @@ void runRandomEvent(GameState& game) {
     default: break;  // 0 and 7: a quiet day
     }
 }
+
+}  // namespace kavelmir

@@ -5,6 +5,8 @@
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
 
+namespace kavelmir {
+
 std::int16_t loseUpTo(GameState& game, int item, std::int32_t units) {
     Holding& holding = game.holdings[item];
     const auto moved = static_cast<std::int16_t>(std::min<std::int32_t>(units, holding.count));
@@ -23,3 +25,5 @@ std::int16_t gainUpTo(GameState& game, int item, std::int32_t units) {
     holding.name = game.catalogue[item].name;
     return moved;
 }
+
+}  // namespace kavelmir

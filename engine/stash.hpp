@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace kavelmir {
+
 struct GameState;
 
 // Takes up to `units` of `item` away (never more than are held); returns how
@@ -14,3 +16,5 @@ std::int16_t loseUpTo(GameState& game, int item, std::int32_t units);
 // Adds up to `units` of `item` (never more than the free space holds) and names
 // the holding after the catalogue item; returns how many came.
 std::int16_t gainUpTo(GameState& game, int item, std::int32_t units);
+
+}  // namespace kavelmir

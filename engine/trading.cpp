@@ -14,6 +14,8 @@
 #include "engine/travel.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 constexpr char kEnter = 13;
@@ -163,3 +165,5 @@ void tradeMenu(GameState& game) {
     }
     setCursorVisible(false);
 }
+
+}  // namespace kavelmir

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kavelmir {
+
 struct GameState;
 
 // One action on the price board: buy, sell, or the travel menu.
@@ -20,3 +22,5 @@ struct TradeQuestion {
 // The notoriety a deal of `units` can add: the heat rises by a whole number
 // from 0 to one below this.
 [[nodiscard]] int heatRange(bool buying, std::int32_t units);
+
+}  // namespace kavelmir

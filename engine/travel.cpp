@@ -4,10 +4,12 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/panel.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
+#include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -69,3 +71,5 @@ void travelMenu(GameState& game) {
     game.travelled = true;
     playTravelBanner();
 }
+
+}  // namespace kavelmir

@@ -9,14 +9,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/frame.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 struct SlotText {
     Slot slot;
     std::string_view text;
 };
-
-inline constexpr std::size_t kScreenColumns = 80;
 
 namespace slot_table_fault {
 // Never defined: they are only named in compile-time evaluation, where calling
@@ -42,7 +43,7 @@ consteval std::array<std::string_view, kSlotCount> makeSlotTable(const SlotText 
         if (seen[index]) {
             slot_table_fault::slotSetTwice();
         }
-        if (entry.text.size() > kScreenColumns) {
+        if (entry.text.size() > static_cast<std::size_t>(kScreenColumns)) {
             slot_table_fault::textLongerThanOneLine();
         }
         for (const char c : entry.text) {
@@ -56,3 +57,5 @@ consteval std::array<std::string_view, kSlotCount> makeSlotTable(const SlotText 
     }
     return table;
 }
+
+}  // namespace kavelmir

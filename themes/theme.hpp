@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kavelmir {
+
+// clang-format off
 enum class Slot : int {
     // introduction
     intro_title, intro_line1, intro_line2, intro_line3, intro_line4, intro_line5, intro_line6, intro_closing,
@@ -40,6 +43,7 @@ enum class Slot : int {
 
     count
 };
+// clang-format on
 
 inline constexpr std::size_t kSlotCount = static_cast<std::size_t>(Slot::count);
 inline constexpr int kLocationCount = 6;
@@ -68,8 +72,8 @@ struct CatalogueNumbers {
 extern const std::array<CatalogueNumbers, kItemCount> kCatalogueNumbers;
 
 // The two shipped themes, each in its own source; a program links one.
-extern const Theme kThemeA;  // gravolta
-extern const Theme kThemeB;  // kavelmir
+extern const Theme kGravoltaTheme;  // gravolta
+extern const Theme kKavelmirTheme;  // kavelmir
 
 // The theme of this run. A program chooses it once, before anything is shown.
 void useTheme(const Theme& theme);
@@ -77,3 +81,5 @@ void useTheme(const Theme& theme);
 [[nodiscard]] std::string_view themeText(Slot slot);
 [[nodiscard]] std::string_view locationName(int location);  // 1..6
 [[nodiscard]] std::string_view itemName(int item);          // 1..12
+
+}  // namespace kavelmir

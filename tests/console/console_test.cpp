@@ -6,8 +6,11 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "engine/draws.hpp"
 #include "support/console_fixture.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -18,8 +21,11 @@ TEST(RandomSource, FirstDrawsFromTheInitialState) {
     const struct {
         float value;
         std::uint32_t state;
-    } expected[] = {{0.7055475F, 11837123}, {0.5334240F, 8949370}, {0.5795186F, 9722709},
-                    {0.2895625F, 4858052}, {0.3019480F, 5065847}};
+    } expected[] = {{0.7055475F, 11837123},
+                    {0.5334240F, 8949370},
+                    {0.5795186F, 9722709},
+                    {0.2895625F, 4858052},
+                    {0.3019480F, 5065847}};
     for (const auto& draw : expected) {
         const float value = rnd();
         EXPECT_EQ(randomState(), draw.state);
@@ -154,11 +160,10 @@ TEST_F(Console, TabToMovesRightOrStartsTheNextRow) {
         int endRow;
         int endColumn;
     } cases[] = {
-        {75, 70, 11, 70},  // left of the cursor: line end, then 69 blanks
-        {29, 29, 10, 29},  // already there: nothing printed
-        {5, 29, 10, 29},
-        {40, 0, 11, 1},    // below 1 counts as column 1
-        {3, 81, 11, 1},    // taken modulo 80: column 1, left of the cursor
+        {75, 70, 11, 70},                  // left of the cursor: line end, then 69 blanks
+        {29, 29, 10, 29},                  // already there: nothing printed
+        {5, 29, 10, 29},  {40, 0, 11, 1},  // below 1 counts as column 1
+        {3, 81, 11, 1},                    // taken modulo 80: column 1, left of the cursor
     };
     for (const auto& c : cases) {
         clearScreen();
@@ -270,3 +275,5 @@ TEST_F(Console, TheFatalStopShowsItsMessageAndWaitsForAKey) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -9,6 +9,8 @@
 #include "support/console_fixture.hpp"
 #include "support/screen_text.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 struct PictureCase {
@@ -108,8 +110,8 @@ TEST(NumberTexts, SignOrBlankThenDigits) {
     const struct {
         std::int32_t value;
         const char* text;
-    } cases[] = {{0, " 0"}, {7, " 7"}, {1234, " 1234"}, {1234567, " 1234567"}, {-1500, "-1500"}, {-32768, "-32768"},
-                 {INT32_MIN, "-2147483648"}};
+    } cases[] = {{0, " 0"},        {7, " 7"},          {1234, " 1234"},           {1234567, " 1234567"},
+                 {-1500, "-1500"}, {-32768, "-32768"}, {INT32_MIN, "-2147483648"}};
     for (const auto& c : cases) {
         EXPECT_EQ(numberText(c.value), c.text);
     }
@@ -155,3 +157,5 @@ TEST(TextOperations, OccursInAndKeySets) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

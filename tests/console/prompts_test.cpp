@@ -9,6 +9,8 @@
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 const std::string kUp("\0H", 2);
@@ -178,3 +180,5 @@ TEST_F(Prompts, TimedMessageWaitsASecondAndReturnsToColumnOne) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

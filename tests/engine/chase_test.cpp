@@ -10,11 +10,14 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/chase.hpp"
+#include "engine/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/encounter_theme.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -78,8 +81,8 @@ TEST_F(Chase, ArmedPlayerGetsAwayAfterAHitWithoutLoot) {
     EXPECT_FALSE(playFrom(start, [this] { runChase(game); }));
     EXPECT_EQ(randomState(), stateAfterDraws(start, 6));
     EXPECT_EQ(game.cash, 2000);
-    expectMessageRows({pursuerLine(1), " Will you R>un or F>ight? Run", " You lost them in the bushes.", "", "", "",
-                       ""});
+    expectMessageRows(
+        {pursuerLine(1), " Will you R>un or F>ight? Run", " You lost them in the bushes.", "", "", "", ""});
 }
 
 struct FightCase {
@@ -131,8 +134,8 @@ TEST_P(FightToTheEnd, LootThenPerhapsTheDoctor) {
     expectMessageRows({pursuerLine(0), " Will you R>un or F>ight? Fight", " You're firing on them!  You killed one!",
                        " You killed all of them!", " You find $" + plainDigits(loot) + " on Officer Drevlins carcass!",
                        c.doctorComes ? doctor : "", ""});
-    const std::int64_t looted = std::min<std::int64_t>(static_cast<std::int64_t>(c.cash) + loot,
-                                                       std::numeric_limits<std::int32_t>::max());
+    const std::int64_t looted =
+        std::min<std::int64_t>(static_cast<std::int64_t>(c.cash) + loot, std::numeric_limits<std::int32_t>::max());
     if (c.doctorComes && c.answer == "y") {
         EXPECT_EQ(game.health, 100);
         EXPECT_EQ(game.cash, looted - fee);
@@ -142,14 +145,13 @@ TEST_P(FightToTheEnd, LootThenPerhapsTheDoctor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chase, FightToTheEnd,
-    ::testing::Values(FightCase{"DoctorAt89Accepted", 89, 2000, true, "y"},
-                      FightCase{"DoctorAt89Declined", 89, 2000, true, "n"},
-                      FightCase{"NoDoctorAt90", 90, 2000, false, ""},
-                      FightCase{"NoDoctorWhenTheFeeIsAboveTheCash", 50, 0, false, ""},
-                      FightCase{"LootStopsAtTheCashLimit", 100, 2147483000, false, ""}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chase, FightToTheEnd,
+                         ::testing::Values(FightCase{"DoctorAt89Accepted", 89, 2000, true, "y"},
+                                           FightCase{"DoctorAt89Declined", 89, 2000, true, "n"},
+                                           FightCase{"NoDoctorAt90", 90, 2000, false, ""},
+                                           FightCase{"NoDoctorWhenTheFeeIsAboveTheCash", 50, 0, false, ""},
+                                           FightCase{"LootStopsAtTheCashLimit", 100, 2147483000, false, ""}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct WoundCase {
     const char* name;
@@ -311,3 +313,5 @@ TEST_F(Chase, ShotMessagesBlinkUntilTheOutcomeCoversThem) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "engine/daily_turn.hpp"
-#include "engine/game_fixture.hpp"
+#include "engine/draws.hpp"
 #include "engine/market.hpp"
 #include "support/encounter_fixture.hpp"
+#include "support/game_fixture.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -136,8 +139,8 @@ TEST_P(HeatCooling, ForgetsARoundedShareOfTheHeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, HeatCooling,
-                         ::testing::Values(Cooling{1, 0.0, 0.49, 1}, Cooling{1, 0.51, 1.0, 0},
-                                           Cooling{8, 0.99, 1.0, 0}, Cooling{8, 0.0, 0.01, 8},
+                         ::testing::Values(Cooling{1, 0.0, 0.49, 1}, Cooling{1, 0.51, 1.0, 0}, Cooling{8, 0.99, 1.0, 0},
+                                           Cooling{8, 0.0, 0.01, 8},
                                            Cooling{8, 0.30, 0.31, 6}));  // 8 x 0.3 = 2.4 forgotten
 
 TEST_F(DailyTurn, ALaterDayAtHomeVisitsTheLendersAfterTheEncounterDrawsAndBeforeTheMarket) {
@@ -171,9 +174,9 @@ class EncounterEndsTheGame : public GameTest, public ::testing::WithParamInterfa
 
 TEST_P(EncounterEndsTheGame, TheTurnReturnsAtOnce) {
     game.firstDay = false;
-    game.location = 1;  // home, where the lenders would come next
-    game.heat = 5;      // the cooling would take a draw
-    game.health = 1;    // any wound is fatal
+    game.location = 1;            // home, where the lenders would come next
+    game.heat = 5;                // the cooling would take a draw
+    game.health = 1;              // any wound is fatal
     offer({{3, 485}, {9, 321}});  // yesterday's market
     const GameState yesterday = game;
     const auto start = findRandomState(GetParam().draws);
@@ -196,26 +199,27 @@ TEST_P(EncounterEndsTheGame, TheTurnReturnsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encounters, EncounterEndsTheGame,
-    ::testing::Values(
-        FatalEncounter{"chase",
-                       [] {
-                           (void)rnd();  // heat 5 cannot pass 8
-                           if (floorDraw(6) != 1) {
-                               return false;  // the police give chase
-                           }
-                           const int pursuers = floorDraw(5, 3);
-                           (void)rnd();  // a cry, unheard from so few
-                           return roundDraw((pursuers + 1) / 2.0) != 0;  // a hit
-                       },
-                       6,  // chase a and b, the group, the cry, the hit and the wound
-                       {"n", " "}},
-        FatalEncounter{"dare",
-                       [] {
-                           (void)rnd();
-                           return floorDraw(6) != 1 && floorDraw(3) == 1 && floorDraw(22) == 12;
-                       },
-                       4,  // chase a and b, the event draw and its die
-                       {"y", " "}}),
+    ::testing::Values(FatalEncounter{"chase",
+                                     [] {
+                                         (void)rnd();  // heat 5 cannot pass 8
+                                         if (floorDraw(6) != 1) {
+                                             return false;  // the police give chase
+                                         }
+                                         const int pursuers = floorDraw(5, 3);
+                                         (void)rnd();                                  // a cry, unheard from so few
+                                         return roundDraw((pursuers + 1) / 2.0) != 0;  // a hit
+                                     },
+                                     6,  // chase a and b, the group, the cry, the hit and the wound
+                                     {"n", " "}},
+                      FatalEncounter{"dare",
+                                     [] {
+                                         (void)rnd();
+                                         return floorDraw(6) != 1 && floorDraw(3) == 1 && floorDraw(22) == 12;
+                                     },
+                                     4,  // chase a and b, the event draw and its die
+                                     {"y", " "}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+}  // namespace kavelmir

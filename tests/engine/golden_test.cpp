@@ -8,6 +8,8 @@
 
 #include "support/golden.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 class ReferenceScreen : public ::testing::TestWithParam<std::filesystem::path> {};
@@ -25,10 +27,10 @@ TEST_P(ReferenceScreen, GameShowsAndHoldsWhatTheCaseExpects) {
                                      << screenDump(outcome.screen);
 }
 
-std::string caseName(const ::testing::TestParamInfo<std::filesystem::path>& info) {
-    return info.param.stem().string();
-}
+std::string caseName(const ::testing::TestParamInfo<std::filesystem::path>& info) { return info.param.stem().string(); }
 
 INSTANTIATE_TEST_SUITE_P(Golden, ReferenceScreen, ::testing::ValuesIn(goldenFiles(KAVELMIR_GOLDEN_DIR)), caseName);
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/lenders.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -54,10 +56,12 @@ TEST_P(LenderMoney, MovesMoneyOnlyWhenTheAmountCanBeCovered) {
 INSTANTIATE_TEST_SUITE_P(
     Visits, LenderMoney,
     ::testing::Values(
-        MoneyCase{"RepaymentAboveTheDebtIsTakenWhole", 5500, 8000, 0, {"y", "6", "0", "0", "0", kEnter, "n"}, 0, 2000, 0},
+        MoneyCase{
+            "RepaymentAboveTheDebtIsTakenWhole", 5500, 8000, 0, {"y", "6", "0", "0", "0", kEnter, "n"}, 0, 2000, 0},
         MoneyCase{"RepaymentOfExactlyTheDebt", 5500, 8000, 0, {"y", "5", "5", "0", "0", kEnter, "n"}, 0, 2500, 0},
         MoneyCase{"PartRepayment", 5500, 8000, 0, {"Y", "1", "2", "3", kEnter, "N"}, 5377, 7877, 0},
-        MoneyCase{"RepaymentAboveTheCashIsIgnored", 5500, 2000, 0, {"y", "2", "0", "0", "1", kEnter, "n"}, 5500, 2000, 0},
+        MoneyCase{
+            "RepaymentAboveTheCashIsIgnored", 5500, 2000, 0, {"y", "2", "0", "0", "1", kEnter, "n"}, 5500, 2000, 0},
         MoneyCase{"EscAtTheRepaymentIsIgnored", 5500, 2000, 0, {"y", "5", "0", kEsc, "n"}, 5500, 2000, 0},
         MoneyCase{"RepayingAllTheCashClosesTheBank", 5500, 2000, 700, {"y", "2", "0", "0", "0", kEnter}, 3500, 0, 700},
         MoneyCase{"NoDebtNoCashNoVisit", 0, 0, 900, {}, 0, 0, 900},
@@ -70,21 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
         MoneyCase{"ZeroAmountIsIgnored", 0, 2000, 300, {"y", "w", kEnter}, 0, 2000, 300},
         MoneyCase{"EnterAtDepositOrWithdrawLeaves", 0, 2000, 300, {"y", kEnter}, 0, 2000, 300},
         MoneyCase{"EscAtDepositOrWithdrawLeaves", 0, 2000, 300, {"y", kEsc}, 0, 2000, 300},
-        MoneyCase{"OtherKeysAreIgnored", 0, 2000, 300, {"x", kUp, kEnter, "y", "q", kUp, "w", "1", kEnter}, 0, 2001, 299},
-        MoneyCase{"BankSeesTheCashAfterTheShark", 5500, 8000, 0,
-                  {"y", "1", "0", "0", "0", kEnter, "y", "d", "7", "0", "0", "0", kEnter}, 4500, 0, 7000},
-        MoneyCase{"SavingsStopAtTheLimit", 0, 2000, 2147483000, {"y", "d", "1", "0", "0", "0", kEnter}, 0, 1000,
-                  2147483647},
-        MoneyCase{"CashStopsAtTheLimit", 0, 2147483000, 5000, {"y", "w", "1", "0", "0", "0", kEnter}, 0, 2147483647,
-                  4000}),
+        MoneyCase{
+            "OtherKeysAreIgnored", 0, 2000, 300, {"x", kUp, kEnter, "y", "q", kUp, "w", "1", kEnter}, 0, 2001, 299},
+        MoneyCase{"BankSeesTheCashAfterTheShark",
+                  5500,
+                  8000,
+                  0,
+                  {"y", "1", "0", "0", "0", kEnter, "y", "d", "7", "0", "0", "0", kEnter},
+                  4500,
+                  0,
+                  7000},
+        MoneyCase{
+            "SavingsStopAtTheLimit", 0, 2000, 2147483000, {"y", "d", "1", "0", "0", "0", kEnter}, 0, 1000, 2147483647},
+        MoneyCase{
+            "CashStopsAtTheLimit", 0, 2147483000, 5000, {"y", "w", "1", "0", "0", "0", kEnter}, 0, 2147483647, 4000}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Lenders, LoanSharkScreenEchoesTheAnswerAndTakesTheAmountAtColumn34) {
     game.cash = 2000;
     keys({"y", "2", "0", "0", "0", kEnter});  // all the cash: no bank afterwards
     visitLenders(game);
-    expectMessageRows({" Would you like to visit Lenny Vorhaus? Y", "", " How much money do you give him? 2000", "",
-                       "", "", ""});
+    expectMessageRows(
+        {" Would you like to visit Lenny Vorhaus? Y", "", " How much money do you give him? 2000", "", "", "", ""});
     // The untouched cells keep the cleared screen's blue on light grey.
     EXPECT_EQ(rowColours(screenFrame(), 19), colourRuns({{"57", 40}, {"07", 1}, {"17", 39}}));
     EXPECT_EQ(rowColours(screenFrame(), 21), colourRuns({{"57", 33}, {"07", 11}, {"17", 36}}));
@@ -123,8 +134,8 @@ TEST_F(Lenders, EnterAtDepositOrWithdrawShowsNoEntryField) {
     game.debt = 0;
     keys({"y", kEnter});
     visitLenders(game);
-    expectMessageRows({" Go to the Pittsfield Credit Union Y", " Do you want to D>eposit or W>ithdraw? ", "", "",
-                       "", "", ""});
+    expectMessageRows(
+        {" Go to the Pittsfield Credit Union Y", " Do you want to D>eposit or W>ithdraw? ", "", "", "", "", ""});
     EXPECT_EQ(cursorRow(), 20);
     EXPECT_EQ(cursorColumn(), 40);
     EXPECT_FALSE(screenFrame().cursorVisible);
@@ -143,3 +154,5 @@ TEST_F(Lenders, NothingOfferedLeavesScreenAndCursorAlone) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/game_fixture.hpp"
+#include "engine/draws.hpp"
+#include "support/game_fixture.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -111,3 +114,5 @@ TEST_F(NewGame, YearsRunFrom1950To1999BothIncluded) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

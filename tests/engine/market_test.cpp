@@ -8,11 +8,14 @@
 #include <set>
 #include <string>
 
-#include "console/scripted_device.hpp"
-#include "engine/game_fixture.hpp"
+#include "console/scripted/controls.hpp"
+#include "engine/draws.hpp"
 #include "engine/market.hpp"
+#include "support/game_fixture.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -29,12 +32,18 @@ struct ItemPrices {
 
 // What the catalogue's numbers allow, item by item.
 const ItemPrices kPrices[] = {
-    {{1000, 4500}, std::nullopt, PriceRange{125, 1500}},   {{15000, 30000}, PriceRange{45000, 135000}, std::nullopt},
-    {{450, 1350}, std::nullopt, PriceRange{56, 450}},      {{5000, 14000}, PriceRange{23000, 77000}, std::nullopt},
-    {{10, 60}, std::nullopt, PriceRange{1, 20}},           {{1500, 4500}, std::nullopt, std::nullopt},
-    {{500, 1300}, PriceRange{2100, 6900}, std::nullopt},   {{1000, 3500}, std::nullopt, std::nullopt},
-    {{200, 700}, std::nullopt, std::nullopt},              {{600, 1350}, std::nullopt, std::nullopt},
-    {{70, 250}, PriceRange{430, 1510}, std::nullopt},      {{300, 900}, std::nullopt, PriceRange{37, 300}},
+    {{1000, 4500}, std::nullopt, PriceRange{125, 1500}},
+    {{15000, 30000}, PriceRange{45000, 135000}, std::nullopt},
+    {{450, 1350}, std::nullopt, PriceRange{56, 450}},
+    {{5000, 14000}, PriceRange{23000, 77000}, std::nullopt},
+    {{10, 60}, std::nullopt, PriceRange{1, 20}},
+    {{1500, 4500}, std::nullopt, std::nullopt},
+    {{500, 1300}, PriceRange{2100, 6900}, std::nullopt},
+    {{1000, 3500}, std::nullopt, std::nullopt},
+    {{200, 700}, std::nullopt, std::nullopt},
+    {{600, 1350}, std::nullopt, std::nullopt},
+    {{70, 250}, PriceRange{430, 1510}, std::nullopt},
+    {{300, 900}, std::nullopt, PriceRange{37, 300}},
 };
 
 bool within(std::int32_t price, const std::optional<PriceRange>& range) {
@@ -155,3 +164,5 @@ TEST_F(Market, FloodOfItemFiveNeverGoesBelowOneDollar) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -10,6 +10,8 @@
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 // Right after seeding at noon; theme A's first board from here is
@@ -36,7 +38,7 @@ std::string sameCode(const std::string& code, int count) {
     return out;
 }
 
-ScenarioOutcome play(const std::vector<std::string>& keys, const Theme& theme = kThemeA) {
+ScenarioOutcome play(const std::vector<std::string>& keys, const Theme& theme = kGravoltaTheme) {
     Scenario scenario;
     scenario.theme = &theme;
     scenario.randomState = kNoon;
@@ -53,9 +55,10 @@ TEST_P(Introduction, ShowsTheTitleAndTheLinesUntilTheSpaceBar) {
     const std::string title(theme.text(Slot::intro_title));
 
     EXPECT_EQ(rowText(screen, 1), placed(title, 31));
-    EXPECT_EQ(coloursOf(screen, 1, 31, 30 + static_cast<int>(title.size())), sameCode("17", static_cast<int>(title.size())));
-    const std::pair<int, Slot> lines[] = {{5, Slot::intro_line1},  {6, Slot::intro_line2},  {7, Slot::intro_line3},
-                                          {9, Slot::intro_line4},  {10, Slot::intro_line5}, {11, Slot::intro_line6},
+    EXPECT_EQ(coloursOf(screen, 1, 31, 30 + static_cast<int>(title.size())),
+              sameCode("17", static_cast<int>(title.size())));
+    const std::pair<int, Slot> lines[] = {{5, Slot::intro_line1},   {6, Slot::intro_line2},  {7, Slot::intro_line3},
+                                          {9, Slot::intro_line4},   {10, Slot::intro_line5}, {11, Slot::intro_line6},
                                           {13, Slot::intro_closing}};
     for (const auto& [row, slot] : lines) {
         EXPECT_EQ(rowText(screen, row), placed(std::string(theme.text(slot)), 1)) << row;
@@ -69,8 +72,8 @@ TEST_P(Introduction, ShowsTheTitleAndTheLinesUntilTheSpaceBar) {
     EXPECT_EQ(outcome.game.location, 0);  // no game yet
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, Introduction, ::testing::Values(&kThemeA, &kThemeB),
-                         [](const auto& param) { return param.param == &kThemeA ? "A" : "B"; });
+INSTANTIATE_TEST_SUITE_P(Themes, Introduction, ::testing::Values(&kGravoltaTheme, &kKavelmirTheme),
+                         [](const auto& param) { return param.param == &kGravoltaTheme ? "A" : "B"; });
 
 TEST(FirstDay, PanelShowsTheFirstInterestAndTheBoardTheDaysOffers) {
     const ScenarioOutcome outcome = play({" "});
@@ -146,3 +149,5 @@ TEST(Journey, ElsewhereTakesTwentyOneTicksAndStartsTheNextDayThere) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -9,11 +9,14 @@
 #include <limits>
 #include <string>
 
-#include "console/panel.hpp"
-#include "engine/game_fixture.hpp"
+#include "engine/draws.hpp"
+#include "engine/status_panel.hpp"
 #include "engine/trading.hpp"
+#include "support/game_fixture.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -169,15 +172,15 @@ TEST_P(RejectedPurchase, ChangesNothingAndTakesNoDraw) {
     EXPECT_FALSE(screenFrame().cursorVisible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, RejectedPurchase,
-    ::testing::Values(Rejected{"nothing typed", 50, {"\r"}}, Rejected{"zero", 50, {"0", "\r"}},
-                      Rejected{"Esc after digits", 50, {"9", "\x1b"}},
-                      Rejected{"more than the cash pays for", 51, {"1", "0", "0", "\r"}},
-                      Rejected{"more than the free space", 1, {"1", "0", "1", "\r"}},
-                      // 999,999,999 x 135,000 is far beyond 32 bits: rejected, without overflow
-                      Rejected{"a huge amount at a surged price", 135000,
-                               {"9", "9", "9", "9", "9", "9", "9", "9", "9", "\r"}}));
+INSTANTIATE_TEST_SUITE_P(Amounts, RejectedPurchase,
+                         ::testing::Values(Rejected{"nothing typed", 50, {"\r"}}, Rejected{"zero", 50, {"0", "\r"}},
+                                           Rejected{"Esc after digits", 50, {"9", "\x1b"}},
+                                           Rejected{"more than the cash pays for", 51, {"1", "0", "0", "\r"}},
+                                           Rejected{"more than the free space", 1, {"1", "0", "1", "\r"}},
+                                           // 999,999,999 x 135,000 is far beyond 32 bits: rejected, without overflow
+                                           Rejected{"a huge amount at a surged price",
+                                                    135000,
+                                                    {"9", "9", "9", "9", "9", "9", "9", "9", "9", "\r"}}));
 
 TEST_F(Trading, EnterCancelsTheItemChoice) {
     trade({"B", "\r"});
@@ -207,8 +210,8 @@ TEST_F(Trading, SaleAsksHowManyAndPaysThePriceOfTheDay) {
 }
 
 TEST_F(Trading, OnlyHeldItemsOnTodaysBoardCanBeSold) {
-    hold(2, 5);   // held, not on the board
-    hold(5, 0);   // on the board, none held
+    hold(2, 5);  // held, not on the board
+    hold(5, 0);  // on the board, none held
     trade({"S", "C", "D", "A", "\r"});
     EXPECT_EQ(scripted::keysLeft(), 0U);
     EXPECT_EQ(screenRow(24), padded(" What do you wish to sell? ", 1));
@@ -261,8 +264,7 @@ TEST_P(HeatOfADeal, GrowsWithTheSizeOfTheDeal) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HeatOfADeal,
                          ::testing::Values(HeatCase{true, 1, 1}, HeatCase{true, 35, 1}, HeatCase{true, 36, 4},
                                            HeatCase{true, 60, 4}, HeatCase{true, 61, 9}, HeatCase{true, 100, 9},
-                                           HeatCase{false, 35, 2}, HeatCase{false, 36, 4},
-                                           HeatCase{false, 61, 9}));
+                                           HeatCase{false, 35, 2}, HeatCase{false, 36, 4}, HeatCase{false, 61, 9}));
 
 TEST_F(Trading, HeatStopsAtItsLimitHoweverManyDeals) {
     game.heat = std::numeric_limits<std::int16_t>::max() - 1;
@@ -273,3 +275,5 @@ TEST_F(Trading, HeatStopsAtItsLimitHoweverManyDeals) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "console/scripted_device.hpp"
-#include "engine/game_fixture.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/travel.hpp"
+#include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -76,3 +78,5 @@ TEST_F(Travel, AJourneyBlinksTheBannerForTwentyOneTickChanges) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -6,11 +6,13 @@
 
 #include <string>
 
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/game_state.hpp"
 #include "support/scenario.hpp"
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace {
 
@@ -41,7 +43,7 @@ std::vector<std::string> passivePlayer(const ScenarioOutcome& now) {
     if (shows(screen, 25, "J>et? ")) {
         return {"J"};
     }
-    if (shows(screen, 25, std::string(kThemeA.text(Slot::travel_prompt)))) {
+    if (shows(screen, 25, std::string(kGravoltaTheme.text(Slot::travel_prompt)))) {
         return {now.game.location == 2 ? "3" : "2"};
     }
     if (showsBelowPanel(screen, " Will you run? ")) {
@@ -66,7 +68,7 @@ class WholeGame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Scenario start;
-        start.theme = &kThemeA;
+        start.theme = &kGravoltaTheme;
         start.randomState = 0x3A7100;
         start.keys = {" "};
         finished = new ScenarioOutcome(playAlong(start, passivePlayer, 600));
@@ -78,7 +80,7 @@ protected:
 
     static ScenarioOutcome answered(const std::vector<std::string>& answer) {
         Scenario scenario;
-        scenario.theme = &kThemeA;
+        scenario.theme = &kGravoltaTheme;
         scenario.randomState = 0x3A7100;
         scenario.keys = finished->keys;
         scenario.keys.insert(scenario.keys.end(), answer.begin(), answer.end());
@@ -123,3 +125,5 @@ TEST_F(WholeGame, NoEndsTheProgramWithStatusZeroAndOtherKeysDoNothing) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

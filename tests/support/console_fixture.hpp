@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
+#include "engine/draws.hpp"
+
+namespace kavelmir {
 
 class ConsoleTest : public ::testing::Test {
 protected:
@@ -21,3 +24,5 @@ protected:
     static void keys(const std::vector<std::string>& list) { scripted::pushKeys(list); }
     static const Cell& cell(int row, int column) { return screenFrame().at(row, column); }
 };
+
+}  // namespace kavelmir

@@ -4,9 +4,12 @@
 #include <sstream>
 
 #include "console/console.hpp"
+#include "engine/draws.hpp"
 #include "support/encounter_theme.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 GameState encounterDay() {
     const Theme& theme = encounterTheme();
@@ -37,10 +40,10 @@ GameState encounterDay() {
 std::string describeState(const GameState& game) {
     std::ostringstream out;
     out << "cash " << game.cash << "\nbank " << game.bank << "\ndebt " << game.debt << "\nhealth " << game.health
-        << "\nfreeSpace " << game.freeSpace << "\ncarried " << game.carried << "\nheat " << game.heat
-        << "\nlocation " << game.location << "\nguns '" << game.guns << "'\ndate " << game.dateText
-        << "\nfirstDay " << game.firstDay << "\ngameOver " << game.gameOver << "\ntravelled " << game.travelled
-        << "\nlocationName '" << game.currentLocationName << "'\ntodaySet";
+        << "\nfreeSpace " << game.freeSpace << "\ncarried " << game.carried << "\nheat " << game.heat << "\nlocation "
+        << game.location << "\nguns '" << game.guns << "'\ndate " << game.dateText << "\nfirstDay " << game.firstDay
+        << "\ngameOver " << game.gameOver << "\ntravelled " << game.travelled << "\nlocationName '"
+        << game.currentLocationName << "'\ntodaySet";
     for (const auto item : game.todaySet) {
         out << ' ' << item;
     }
@@ -134,3 +137,5 @@ void EncounterTest::expectMessageRows(const std::vector<std::string>& rows) {
         EXPECT_EQ(screenRow(row), fullRow(rows[i])) << "row " << row;
     }
 }
+
+}  // namespace kavelmir

@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "support/console_fixture.hpp"
+
+namespace kavelmir {
 
 // The second day of a game, at location 3, nothing carried.
 [[nodiscard]] GameState encounterDay();
@@ -57,3 +60,5 @@ protected:
 
     GameState game;
 };
+
+}  // namespace kavelmir

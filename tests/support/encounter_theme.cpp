@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kavelmir {
+
 namespace {
 
 Theme makeEncounterTheme() {
@@ -41,13 +43,20 @@ Theme makeEncounterTheme() {
 
     // Remark n says "remark n" and a word or two, so each one is told apart.
     static constexpr std::array<std::string_view, 27> kRemarks = {
-        "remark 1 on ducks",   "remark 2 on print",   "remark 3 on beer",    "remark 4 on travel",
-        "remark 5 on hair",    "remark 6 on taxes",   "remark 7 on drink",   "remark 8 on mothers",
-        "remark 9 on highs",   "remark 10 on coasts", "remark 11 on hippies", "remark 12 on money",
-        "remark 13 on looks",  "remark 14 on rulers", "remark 15 on rulers", "remark 16 on TV",
-        "remark 17 on rulers", "remark 18 on wars",   "remark 19 on nights", "remark 20 on brains",
-        "remark 21 on causes", "remark 22 on prints", "remark 23 on winners", "remark 24 on slogans",
-        "remark 25 on walruses", "  Lou loves you more than you will know", "remark 27 on hair dye"};
+        "remark 1 on ducks",     "remark 2 on print",
+        "remark 3 on beer",      "remark 4 on travel",
+        "remark 5 on hair",      "remark 6 on taxes",
+        "remark 7 on drink",     "remark 8 on mothers",
+        "remark 9 on highs",     "remark 10 on coasts",
+        "remark 11 on hippies",  "remark 12 on money",
+        "remark 13 on looks",    "remark 14 on rulers",
+        "remark 15 on rulers",   "remark 16 on TV",
+        "remark 17 on rulers",   "remark 18 on wars",
+        "remark 19 on nights",   "remark 20 on brains",
+        "remark 21 on causes",   "remark 22 on prints",
+        "remark 23 on winners",  "remark 24 on slogans",
+        "remark 25 on walruses", "  Lou loves you more than you will know",
+        "remark 27 on hair dye"};
     for (int n = 1; n <= 27; ++n) {
         set(quipSlot(n), kRemarks[static_cast<std::size_t>(n - 1)]);
     }
@@ -58,13 +67,23 @@ Theme makeEncounterTheme() {
     set(Slot::quip_30, "Would you like a jelly baby?");
     set(Slot::quip_other, "Drugs can be your friend!");
 
-    static constexpr std::array<std::string_view, 17> kSongs = {
-        "`Song One` by The Firsts",      "`Song Two` by The Seconds",  "`Song Three' by The Thirds",
-        "`Song Four` by The Fourths",    "`Song Five` by The Fifths",  "`Six` by Sixes",
-        "`Song Seven` by The Sevens",    "`Song Eight` by The Eighths", "`Song Nine` by The Ninths",
-        "`Song Ten` by The Tenths",      "`Eleven` by Elevens",        "`Song Twelve` by Twelves",
-        "`Song Thirteen` by Thirteens",  "`Fourteen` by Fourteens",    "`Song Fifteen` by Fifteens",
-        "`Sixteen` by The Sixteens",     "Bare Seventeen!"};
+    static constexpr std::array<std::string_view, 17> kSongs = {"`Song One` by The Firsts",
+                                                                "`Song Two` by The Seconds",
+                                                                "`Song Three' by The Thirds",
+                                                                "`Song Four` by The Fourths",
+                                                                "`Song Five` by The Fifths",
+                                                                "`Six` by Sixes",
+                                                                "`Song Seven` by The Sevens",
+                                                                "`Song Eight` by The Eighths",
+                                                                "`Song Nine` by The Ninths",
+                                                                "`Song Ten` by The Tenths",
+                                                                "`Eleven` by Elevens",
+                                                                "`Song Twelve` by Twelves",
+                                                                "`Song Thirteen` by Thirteens",
+                                                                "`Fourteen` by Fourteens",
+                                                                "`Song Fifteen` by Fifteens",
+                                                                "`Sixteen` by The Sixteens",
+                                                                "Bare Seventeen!"};
     for (int n = 1; n <= 17; ++n) {
         set(songSlot(n), kSongs[static_cast<std::size_t>(n - 1)]);
     }
@@ -89,8 +108,8 @@ Theme makeEncounterTheme() {
     set(Slot::anonymous_name, "I suck, Sorry.");
 
     theme.locationNames = {"Hal's", "Orono ", "Hathorn Park", "Burnham  ", "Pittsfield  ", "Newport "};
-    theme.itemNames = {"Acid", "Cocaine", "Hashish", "Heroin", "Ludes",   "MDA",
-                       "Opium", "PCP",   "Peyote",  "Shrooms", "Speed", "Weed"};
+    theme.itemNames = {"Acid",  "Cocaine", "Hashish", "Heroin",  "Ludes", "MDA",
+                       "Opium", "PCP",     "Peyote",  "Shrooms", "Speed", "Weed"};
     return theme;
 }
 
@@ -100,3 +119,5 @@ const Theme& encounterTheme() {
     static const Theme theme = makeEncounterTheme();
     return theme;
 }
+
+}  // namespace kavelmir

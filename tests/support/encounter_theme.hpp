@@ -5,4 +5,8 @@
 
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 [[nodiscard]] const Theme& encounterTheme();
+
+}  // namespace kavelmir

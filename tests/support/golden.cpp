@@ -10,6 +10,8 @@
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,10 +50,10 @@ std::vector<std::string> splitOnBlanks(const std::string& text) {
 
 const Theme& themeByLetter(const std::string& letter) {
     if (letter == "A") {
-        return kThemeA;
+        return kGravoltaTheme;
     }
     if (letter == "B") {
-        return kThemeB;
+        return kKavelmirTheme;
     }
     throw std::runtime_error("unknown theme " + letter);
 }
@@ -200,8 +202,8 @@ std::vector<std::string> goldenDifferences(const GoldenCase& expected, const Sce
     for (std::size_t i = 0; i < expected.state.names.size(); ++i) {
         const std::string& name = expected.state.names[i];
         const JsonValue& value = expected.state.values[i];
-        const auto figure = std::find_if(stateFigures().begin(), stateFigures().end(),
-                                         [&](const Figure& f) { return name == f.name; });
+        const auto figure =
+            std::find_if(stateFigures().begin(), stateFigures().end(), [&](const Figure& f) { return name == f.name; });
         if (figure == stateFigures().end()) {
             out.push_back("the case names an unknown state figure " + name);
             continue;
@@ -241,3 +243,5 @@ std::string hexFromBytes(const std::string& bytes) {
     }
     return hex;
 }
+
+}  // namespace kavelmir

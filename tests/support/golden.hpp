@@ -12,11 +12,13 @@
 #include "support/json.hpp"
 #include "support/scenario.hpp"
 
+namespace kavelmir {
+
 struct GoldenCase {
     std::string name;   // the file's stem
     std::string about;  // what the case shows, in words
     Scenario scenario;
-    std::array<std::string, kScreenRows> rows;  // UTF-8; '?' runs to the row's end are unknown
+    std::array<std::string, kScreenRows> rows;                  // UTF-8; '?' runs to the row's end are unknown
     std::array<std::vector<std::string>, kScreenRows> colours;  // 80 "fb" codes a row
     int cursorRow = 0;
     int cursorColumn = 0;
@@ -36,3 +38,5 @@ struct GoldenCase {
 // Bytes from hexadecimal text and back.
 [[nodiscard]] std::string bytesFromHex(const std::string& hex);
 [[nodiscard]] std::string hexFromBytes(const std::string& bytes);
+
+}  // namespace kavelmir

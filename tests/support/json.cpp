@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace kavelmir {
+
 namespace {
 
 class Reader {
@@ -26,7 +28,8 @@ private:
     }
 
     void skipBlanks() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
             ++at_;
         }
     }
@@ -263,3 +266,5 @@ JsonValue readJsonFile(const std::filesystem::path& path) {
     content << in.rdbuf();
     return parseJson(content.str());
 }
+
+}  // namespace kavelmir

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kavelmir {
+
 struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object };
 
@@ -29,3 +31,5 @@ struct JsonValue {
 
 [[nodiscard]] JsonValue parseJson(std::string_view text);
 [[nodiscard]] JsonValue readJsonFile(const std::filesystem::path& path);
+
+}  // namespace kavelmir

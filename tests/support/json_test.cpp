@@ -7,12 +7,14 @@
 
 #include "support/json.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 TEST(Json, ReadsNestedValuesAndEveryEscape) {
-    const JsonValue doc = parseJson(
-        R"({"keys": ["\r", "\u001b", "\u0000H", "\b"], "n": -12.5e1, "ok": true, "no": false, "none": null,)"
-        R"( "box": "\u2554\u2550", "raw": "╗", "pair": "\ud83d\ude00", "q": "a\"b\\c\/"})");
+    const JsonValue doc =
+        parseJson(R"({"keys": ["\r", "\u001b", "\u0000H", "\b"], "n": -12.5e1, "ok": true, "no": false, "none": null,)"
+                  R"( "box": "\u2554\u2550", "raw": "╗", "pair": "\ud83d\ude00", "q": "a\"b\\c\/"})");
     ASSERT_EQ(doc["keys"].array.size(), 4U);
     EXPECT_EQ(doc["keys"].array[0].string, "\r");
     EXPECT_EQ(doc["keys"].array[1].string, "\x1b");
@@ -39,3 +41,5 @@ TEST(Json, RejectsMalformedText) {
 }
 
 }  // namespace
+
+}  // namespace kavelmir

@@ -1,6 +1,9 @@
 #include "support/random_search.hpp"
 
 #include "console/console.hpp"
+#include "engine/draws.hpp"
+
+namespace kavelmir {
 
 std::optional<std::uint32_t> findRandomState(const std::function<bool()>& wanted, std::uint32_t from,
                                              std::uint32_t step) {
@@ -16,3 +19,5 @@ std::optional<std::uint32_t> findRandomState(const std::function<bool()>& wanted
     setRandomState(saved);
     return found;
 }
+
+}  // namespace kavelmir

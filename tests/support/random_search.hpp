@@ -6,8 +6,12 @@
 #include <functional>
 #include <optional>
 
+namespace kavelmir {
+
 // The first state from `from` on (in steps of `step`) for which `wanted`
 // returns true. `wanted` is called with the random source already set to the
 // state and may draw from it freely.
 std::optional<std::uint32_t> findRandomState(const std::function<bool()>& wanted, std::uint32_t from = 0,
                                              std::uint32_t step = 1);
+
+}  // namespace kavelmir

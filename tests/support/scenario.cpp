@@ -9,10 +9,12 @@
 #include <tuple>
 
 #include "console/console.hpp"
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/main_loop.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace fs = std::filesystem;
 
@@ -139,3 +141,5 @@ std::string screenDump(const Frame& frame) {
            (frame.cursorVisible ? " shown\n" : " hidden\n");
     return out;
 }
+
+}  // namespace kavelmir

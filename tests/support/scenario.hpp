@@ -15,6 +15,8 @@
 #include "console/frame.hpp"
 #include "engine/game_state.hpp"
 
+namespace kavelmir {
+
 struct Theme;
 
 struct Scenario {
@@ -51,3 +53,5 @@ using KeyChooser = std::function<std::vector<std::string>(const ScenarioOutcome&
 
 // The screen as text, row by row, for failure messages.
 [[nodiscard]] std::string screenDump(const Frame& frame);
+
+}  // namespace kavelmir

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/high_score_record.hpp"
+#include "engine/high_scores/record.hpp"
 #include "support/screen_text.hpp"
+
+namespace kavelmir {
 
 namespace fs = std::filesystem;
 
@@ -87,8 +89,8 @@ HighScoreTable fullTable() {
     HighScoreTable table;
     for (int k = 1; k <= kHighScoreEntries; ++k) {
         const std::string day = (k < 10 ? "0" : "") + std::to_string(k);
-        table[static_cast<std::size_t>(k - 1)] =
-            scoreEntry("Rider number " + std::to_string(k), 250000 - 12000 * (k - 1), "12-" + day + "-1995", k % 4 == 0);
+        table[static_cast<std::size_t>(k - 1)] = scoreEntry(
+            "Rider number " + std::to_string(k), 250000 - 12000 * (k - 1), "12-" + day + "-1995", k % 4 == 0);
     }
     return table;
 }
@@ -188,3 +190,5 @@ std::optional<std::string> runWithoutPrivileges(const std::function<std::string(
     }
     return answer;
 }
+
+}  // namespace kavelmir

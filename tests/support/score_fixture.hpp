@@ -15,6 +15,8 @@
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 inline constexpr std::string_view kTestAnonymous = "Nobody At All";
 inline constexpr std::string_view kTestYouMarker = "*** YOU ***";
 
@@ -55,3 +57,5 @@ bool screenShows(std::string_view text);
 // root it first becomes nobody) and hands back the text `body` returned (or
 // a text saying how the child failed). Nothing when it could not give up root.
 std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body);
+
+}  // namespace kavelmir

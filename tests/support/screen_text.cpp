@@ -3,6 +3,8 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 
+namespace kavelmir {
+
 std::string rowText(const Frame& frame, int row) {
     std::string out;
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -32,3 +34,5 @@ std::string rowColours(const Frame& frame, int row) {
     }
     return out;
 }
+
+}  // namespace kavelmir

@@ -6,6 +6,8 @@
 
 #include "console/frame.hpp"
 
+namespace kavelmir {
+
 // Row `row` (1..25) of `frame` as UTF-8 text.
 std::string rowText(const Frame& frame, int row);
 // Row `row` of the live console screen.
@@ -14,3 +16,5 @@ std::string screenRow(int row);
 std::string colourCode(Attribute attr);
 // The colours of one row, cells separated by blanks.
 std::string rowColours(const Frame& frame, int row);
+
+}  // namespace kavelmir

@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "console/scripted_device.hpp"
+#include "console/scripted/controls.hpp"
+#include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/main_loop.hpp"
 #include "support/scenario.hpp"
 #include "themes/theme.hpp"
+
+namespace kavelmir {
 
 namespace fs = std::filesystem;
 
@@ -92,8 +95,8 @@ void checkState(const GameState& game, const Frame& frame, const Moment& now) {
         carried += game.holdings[item].count;
     }
     if (game.carried != carried || game.carried < 0 || game.freeSpace < 0) {
-        fail("carried " + std::to_string(game.carried) + " and free space " + std::to_string(game.freeSpace) +
-                 " for " + std::to_string(carried) + " units held",
+        fail("carried " + std::to_string(game.carried) + " and free space " + std::to_string(game.freeSpace) + " for " +
+                 std::to_string(carried) + " units held",
              now.keyIndex);
     }
     const int expected = soak->capacity - 4 * static_cast<int>(game.guns.size());
@@ -276,3 +279,5 @@ ScratchDirectory::~ScratchDirectory() {
         fs::remove_all(path_, ignored);
     }
 }
+
+}  // namespace kavelmir

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace kavelmir {
+
 struct Theme;
 
 // The keys a restless player hits, the useful ones more often. The sequence
@@ -20,7 +22,7 @@ struct Theme;
 // How much of the game a soak reached: a soak that never met a chase proves
 // nothing about chases.
 struct SoakSeen {
-    int runs = 0;   // program runs (each ends with N to "Play again?")
+    int runs = 0;  // program runs (each ends with N to "Play again?")
     int games = 0;
     int chaseRounds = 0;
     int wounds = 0;
@@ -63,3 +65,5 @@ private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
+
+}  // namespace kavelmir

@@ -14,13 +14,15 @@
 
 #include "themes/theme.hpp"
 
+namespace kavelmir {
+
 namespace {
 
 struct ThemeCase {
     const char* label;
     const Theme* theme;
 };
-const ThemeCase kThemes[] = {{"A", &kThemeA}, {"B", &kThemeB}};
+const ThemeCase kThemes[] = {{"A", &kGravoltaTheme}, {"B", &kKavelmirTheme}};
 
 std::string_view textOf(const Theme& theme, Slot slot) { return theme.text(slot); }
 
@@ -31,38 +33,46 @@ struct SlotWidth {
 
 // The width each row was laid out with; the screens are drawn around these.
 constexpr SlotWidth kLaidOutWidth[] = {
-    {Slot::intro_title, 17}, {Slot::intro_line1, 76}, {Slot::intro_line2, 73}, {Slot::intro_line3, 50},
-    {Slot::intro_line4, 78}, {Slot::intro_line5, 76}, {Slot::intro_line6, 50}, {Slot::intro_closing, 75},
-    {Slot::spike_bust_lead, 17}, {Slot::spike_bust_tail, 30}, {Slot::spike_demand_lead, 20},
-    {Slot::spike_demand_tail, 22}, {Slot::flood_item1, 55}, {Slot::flood_item3, 35}, {Slot::flood_item5, 66},
-    {Slot::flood_item12_a, 44}, {Slot::flood_item12_b, 31},
-    {Slot::loan_offer, 41}, {Slot::bank_offer, 35},
-    {Slot::panel_header_row, 78}, {Slot::price_board_heading, 39}, {Slot::buy_prompt, 26},
-    {Slot::sell_prompt, 27}, {Slot::travel_prompt, 16}, {Slot::travel_banner, 12},
-    {Slot::stash_loss_item3, 66}, {Slot::stash_loss_item12, 66},
-    {Slot::gun_name_b, 7}, {Slot::gun_name_3, 11}, {Slot::gun_name_r, 5}, {Slot::gun_name_s, 22},
-    {Slot::capacity_offer, 54}, {Slot::dare_line, 67}, {Slot::dare_prompt, 20}, {Slot::dare_result1, 71},
-    {Slot::dare_result2, 48}, {Slot::quip_intro, 42}, {Slot::quip_afterthought, 46},
-    {Slot::friend_borrow_tail, 28}, {Slot::friend_gift_tail, 11}, {Slot::dogs_loss, 45},
-    {Slot::find_place, 30}, {Slot::cash_loss, 31},
-    {Slot::stop_plain, 12}, {Slot::stop_smoke_lead, 8}, {Slot::stop_item12, 6}, {Slot::stop_alt1, 6},
-    {Slot::stop_alt2, 7}, {Slot::stop_alt3, 10},
-    {Slot::quip_01, 58}, {Slot::quip_02, 34}, {Slot::quip_03, 48}, {Slot::quip_04, 43}, {Slot::quip_05, 30},
-    {Slot::quip_06, 65}, {Slot::quip_07, 33}, {Slot::quip_08, 43}, {Slot::quip_09, 26}, {Slot::quip_10, 31},
-    {Slot::quip_11, 29}, {Slot::quip_12, 41}, {Slot::quip_13, 26}, {Slot::quip_14, 32}, {Slot::quip_15, 27},
-    {Slot::quip_16, 25}, {Slot::quip_17, 47}, {Slot::quip_18, 32}, {Slot::quip_19, 32}, {Slot::quip_20, 64},
-    {Slot::quip_21, 51}, {Slot::quip_22, 37}, {Slot::quip_23, 40}, {Slot::quip_24, 22}, {Slot::quip_25, 16},
-    {Slot::quip_26, 39}, {Slot::quip_27, 48}, {Slot::quip_28_lead, 31}, {Slot::quip_28_title, 10},
-    {Slot::quip_29_lead, 9}, {Slot::quip_29_body, 39}, {Slot::quip_30, 28}, {Slot::quip_other, 25},
-    {Slot::song_01, 37}, {Slot::song_02, 27}, {Slot::song_03, 42}, {Slot::song_04, 35}, {Slot::song_05, 35},
-    {Slot::song_06, 18}, {Slot::song_07, 30}, {Slot::song_08, 44}, {Slot::song_09, 34}, {Slot::song_10, 36},
-    {Slot::song_11, 30}, {Slot::song_12, 34}, {Slot::song_13, 37}, {Slot::song_14, 31}, {Slot::song_15, 44},
-    {Slot::song_16, 36}, {Slot::song_17, 15}, {Slot::song_other, 40},
-    {Slot::chase_lead, 20}, {Slot::chase_tail, 32}, {Slot::chase_cry1, 7}, {Slot::chase_cry2, 12},
-    {Slot::chase_cry3, 9}, {Slot::chase_cry4, 10}, {Slot::escape_ok, 29}, {Slot::player_shoots, 23},
-    {Slot::player_hits, 40}, {Slot::player_misses, 41}, {Slot::enemy_shoots, 29}, {Slot::enemy_hits, 47},
-    {Slot::player_killed, 36}, {Slot::enemy_misses, 43}, {Slot::enemy_wiped_out, 24}, {Slot::loot_place, 29},
-    {Slot::anonymous_name, 14}, {Slot::you_marker, 11},
+    {Slot::intro_title, 17},      {Slot::intro_line1, 76},       {Slot::intro_line2, 73},
+    {Slot::intro_line3, 50},      {Slot::intro_line4, 78},       {Slot::intro_line5, 76},
+    {Slot::intro_line6, 50},      {Slot::intro_closing, 75},     {Slot::spike_bust_lead, 17},
+    {Slot::spike_bust_tail, 30},  {Slot::spike_demand_lead, 20}, {Slot::spike_demand_tail, 22},
+    {Slot::flood_item1, 55},      {Slot::flood_item3, 35},       {Slot::flood_item5, 66},
+    {Slot::flood_item12_a, 44},   {Slot::flood_item12_b, 31},    {Slot::loan_offer, 41},
+    {Slot::bank_offer, 35},       {Slot::panel_header_row, 78},  {Slot::price_board_heading, 39},
+    {Slot::buy_prompt, 26},       {Slot::sell_prompt, 27},       {Slot::travel_prompt, 16},
+    {Slot::travel_banner, 12},    {Slot::stash_loss_item3, 66},  {Slot::stash_loss_item12, 66},
+    {Slot::gun_name_b, 7},        {Slot::gun_name_3, 11},        {Slot::gun_name_r, 5},
+    {Slot::gun_name_s, 22},       {Slot::capacity_offer, 54},    {Slot::dare_line, 67},
+    {Slot::dare_prompt, 20},      {Slot::dare_result1, 71},      {Slot::dare_result2, 48},
+    {Slot::quip_intro, 42},       {Slot::quip_afterthought, 46}, {Slot::friend_borrow_tail, 28},
+    {Slot::friend_gift_tail, 11}, {Slot::dogs_loss, 45},         {Slot::find_place, 30},
+    {Slot::cash_loss, 31},        {Slot::stop_plain, 12},        {Slot::stop_smoke_lead, 8},
+    {Slot::stop_item12, 6},       {Slot::stop_alt1, 6},          {Slot::stop_alt2, 7},
+    {Slot::stop_alt3, 10},        {Slot::quip_01, 58},           {Slot::quip_02, 34},
+    {Slot::quip_03, 48},          {Slot::quip_04, 43},           {Slot::quip_05, 30},
+    {Slot::quip_06, 65},          {Slot::quip_07, 33},           {Slot::quip_08, 43},
+    {Slot::quip_09, 26},          {Slot::quip_10, 31},           {Slot::quip_11, 29},
+    {Slot::quip_12, 41},          {Slot::quip_13, 26},           {Slot::quip_14, 32},
+    {Slot::quip_15, 27},          {Slot::quip_16, 25},           {Slot::quip_17, 47},
+    {Slot::quip_18, 32},          {Slot::quip_19, 32},           {Slot::quip_20, 64},
+    {Slot::quip_21, 51},          {Slot::quip_22, 37},           {Slot::quip_23, 40},
+    {Slot::quip_24, 22},          {Slot::quip_25, 16},           {Slot::quip_26, 39},
+    {Slot::quip_27, 48},          {Slot::quip_28_lead, 31},      {Slot::quip_28_title, 10},
+    {Slot::quip_29_lead, 9},      {Slot::quip_29_body, 39},      {Slot::quip_30, 28},
+    {Slot::quip_other, 25},       {Slot::song_01, 37},           {Slot::song_02, 27},
+    {Slot::song_03, 42},          {Slot::song_04, 35},           {Slot::song_05, 35},
+    {Slot::song_06, 18},          {Slot::song_07, 30},           {Slot::song_08, 44},
+    {Slot::song_09, 34},          {Slot::song_10, 36},           {Slot::song_11, 30},
+    {Slot::song_12, 34},          {Slot::song_13, 37},           {Slot::song_14, 31},
+    {Slot::song_15, 44},          {Slot::song_16, 36},           {Slot::song_17, 15},
+    {Slot::song_other, 40},       {Slot::chase_lead, 20},        {Slot::chase_tail, 32},
+    {Slot::chase_cry1, 7},        {Slot::chase_cry2, 12},        {Slot::chase_cry3, 9},
+    {Slot::chase_cry4, 10},       {Slot::escape_ok, 29},         {Slot::player_shoots, 23},
+    {Slot::player_hits, 40},      {Slot::player_misses, 41},     {Slot::enemy_shoots, 29},
+    {Slot::enemy_hits, 47},       {Slot::player_killed, 36},     {Slot::enemy_misses, 43},
+    {Slot::enemy_wiped_out, 24},  {Slot::loot_place, 29},        {Slot::anonymous_name, 14},
+    {Slot::you_marker, 11},
 };
 
 struct WordForWord {
@@ -77,17 +87,17 @@ struct WordForWord {
 // line or are followed straight away by the price or the answer), so the
 // difference moves nothing else on the screen.
 constexpr WordForWord kWordForWordA[] = {
-    {Slot::intro_title, 12, "**Gravolta**"},  // 5 narrower
+    {Slot::intro_title, 12, "**Gravolta**"},                                                              // 5 narrower
     {Slot::intro_closing, 70, " Gravolta is Dirtbikecore as fuck! Vroooooooooooooooooooooooooooooom!!"},  // 5 narrower
 };
 constexpr WordForWord kWordForWordB[] = {
     {Slot::intro_line2, 72, " imaginary drug market.  Kavelmir is an All-American game which features"},  // 1 narrower
     {Slot::flood_item5, 68, " Ferris has gone lude krazy! Buy his special vinage 1970's ludes!   "},      // 2 wider
-    {Slot::loan_offer, 40, " Would you like to visit Lenny Vorhaus? "},                                     // 1 narrower
-    {Slot::stash_loss_item3, 64, " Rusty Colfax swings by and smokes up a bunch of your hash! Cool"},       // 2 narrower
-    {Slot::capacity_offer, 56, " Want a radical Cash Dorrance Trenchcoat? Cheap, only  $"},                 // 2 wider
-    {Slot::quip_intro, 41, " Drunken Wes sitting next to you said,   "},                                    // 1 narrower
-    {Slot::find_place, 29, " on the couch at Hank's house"},                                                // 1 narrower
+    {Slot::loan_offer, 40, " Would you like to visit Lenny Vorhaus? "},                                   // 1 narrower
+    {Slot::stash_loss_item3, 64, " Rusty Colfax swings by and smokes up a bunch of your hash! Cool"},     // 2 narrower
+    {Slot::capacity_offer, 56, " Want a radical Cash Dorrance Trenchcoat? Cheap, only  $"},               // 2 wider
+    {Slot::quip_intro, 41, " Drunken Wes sitting next to you said,   "},                                  // 1 narrower
+    {Slot::find_place, 29, " on the couch at Hank's house"},                                              // 1 narrower
 };
 
 TEST(ThemeTexts, EveryRowHasItsLaidOutWidthOrIsOneOfTheRowsKeptWordForWord) {
@@ -152,21 +162,22 @@ TEST(ThemeTexts, EveryTextFitsOneLineOfPrintableCharacters) {
 
 TEST(ThemeTexts, SharedRowsAreTheSameInBothGames) {
     const Slot shared[] = {
-        Slot::intro_line5, Slot::intro_line6, Slot::spike_bust_lead, Slot::spike_demand_tail,
-        Slot::quip_04, Slot::quip_08, Slot::quip_09, Slot::quip_10, Slot::quip_11, Slot::quip_12,
-        Slot::quip_16, Slot::quip_18, Slot::quip_20, Slot::quip_23, Slot::quip_25, Slot::quip_27,
-        Slot::quip_28_lead, Slot::quip_28_title, Slot::quip_29_lead, Slot::quip_29_body, Slot::quip_30,
-        Slot::quip_other, Slot::chase_cry2, Slot::chase_cry3, Slot::chase_cry4, Slot::song_02,
-        Slot::song_04, Slot::song_05, Slot::song_06, Slot::song_07, Slot::song_08, Slot::song_09,
-        Slot::song_10, Slot::song_11, Slot::song_12, Slot::song_13, Slot::song_14, Slot::song_15,
-        Slot::song_16, Slot::song_other,
+        Slot::intro_line5, Slot::intro_line6,  Slot::spike_bust_lead, Slot::spike_demand_tail, Slot::quip_04,
+        Slot::quip_08,     Slot::quip_09,      Slot::quip_10,         Slot::quip_11,           Slot::quip_12,
+        Slot::quip_16,     Slot::quip_18,      Slot::quip_20,         Slot::quip_23,           Slot::quip_25,
+        Slot::quip_27,     Slot::quip_28_lead, Slot::quip_28_title,   Slot::quip_29_lead,      Slot::quip_29_body,
+        Slot::quip_30,     Slot::quip_other,   Slot::chase_cry2,      Slot::chase_cry3,        Slot::chase_cry4,
+        Slot::song_02,     Slot::song_04,      Slot::song_05,         Slot::song_06,           Slot::song_07,
+        Slot::song_08,     Slot::song_09,      Slot::song_10,         Slot::song_11,           Slot::song_12,
+        Slot::song_13,     Slot::song_14,      Slot::song_15,         Slot::song_16,           Slot::song_other,
     };
     for (Slot slot : shared) {
-        EXPECT_EQ(textOf(kThemeA, slot), textOf(kThemeB, slot)) << "slot index " << static_cast<int>(slot);
+        EXPECT_EQ(textOf(kGravoltaTheme, slot), textOf(kKavelmirTheme, slot))
+            << "slot index " << static_cast<int>(slot);
     }
     // And the games do tell themselves apart where they should.
-    EXPECT_NE(textOf(kThemeA, Slot::song_01), textOf(kThemeB, Slot::song_01));
-    EXPECT_NE(textOf(kThemeA, Slot::quip_14), textOf(kThemeB, Slot::quip_14));
+    EXPECT_NE(textOf(kGravoltaTheme, Slot::song_01), textOf(kKavelmirTheme, Slot::song_01));
+    EXPECT_NE(textOf(kGravoltaTheme, Slot::quip_14), textOf(kKavelmirTheme, Slot::quip_14));
 }
 
 // A credit is backquote, title, closing mark, " by ", performer.
@@ -192,7 +203,7 @@ TEST(ThemeTexts, SongsAreCreditsOfTitleAndPerformer) {
                 EXPECT_EQ(text.find('`'), std::string_view::npos);
                 EXPECT_EQ(text.find(" by "), std::string_view::npos);
                 EXPECT_EQ(text.size(), 15U);
-            } else if (n == 3 && tc.theme == &kThemeB) {
+            } else if (n == 3 && tc.theme == &kKavelmirTheme) {
                 // The title opens with a backquote and closes with an apostrophe,
                 // so only its opening mark becomes a double quote on the screen.
                 expectCredit(text, '\'', 1);
@@ -211,21 +222,21 @@ TEST(ThemeTexts, FreeRowsKeepTheMarksTheirScreensNeed) {
         std::string_view ending;
     };
     const Marks marks[] = {
-        {&kThemeA, Slot::intro_line2, " ", ""},
-        {&kThemeA, Slot::quip_26, "", " loves you more than you will know"},
-        {&kThemeA, Slot::quip_28_lead, "", " "},      // the quoted title follows
-        {&kThemeA, Slot::chase_tail, "", ".   "},     // after "with", the count and a blank
-        {&kThemeA, Slot::player_hits, " ", ""},
-        {&kThemeA, Slot::player_killed, " ", ""},
-        {&kThemeA, Slot::enemy_wiped_out, " ", ""},
-        {&kThemeB, Slot::intro_line1, " ", "Kavelmir is a simulation of an"},  // goes on in the next row
-        {&kThemeB, Slot::intro_closing, " ", ""},
-        {&kThemeB, Slot::travel_banner, " ", ""},
-        {&kThemeB, Slot::stop_smoke_lead, "", " "},   // the thing smoked follows
-        {&kThemeB, Slot::stop_item12, "", "."},
-        {&kThemeB, Slot::stop_alt1, "", "."},
-        {&kThemeB, Slot::stop_alt2, "", "."},
-        {&kThemeB, Slot::stop_alt3, "", "."},
+        {&kGravoltaTheme, Slot::intro_line2, " ", ""},
+        {&kGravoltaTheme, Slot::quip_26, "", " loves you more than you will know"},
+        {&kGravoltaTheme, Slot::quip_28_lead, "", " "},   // the quoted title follows
+        {&kGravoltaTheme, Slot::chase_tail, "", ".   "},  // after "with", the count and a blank
+        {&kGravoltaTheme, Slot::player_hits, " ", ""},
+        {&kGravoltaTheme, Slot::player_killed, " ", ""},
+        {&kGravoltaTheme, Slot::enemy_wiped_out, " ", ""},
+        {&kKavelmirTheme, Slot::intro_line1, " ", "Kavelmir is a simulation of an"},  // goes on in the next row
+        {&kKavelmirTheme, Slot::intro_closing, " ", ""},
+        {&kKavelmirTheme, Slot::travel_banner, " ", ""},
+        {&kKavelmirTheme, Slot::stop_smoke_lead, "", " "},  // the thing smoked follows
+        {&kKavelmirTheme, Slot::stop_item12, "", "."},
+        {&kKavelmirTheme, Slot::stop_alt1, "", "."},
+        {&kKavelmirTheme, Slot::stop_alt2, "", "."},
+        {&kKavelmirTheme, Slot::stop_alt3, "", "."},
     };
     for (const Marks& m : marks) {
         const std::string_view text = textOf(*m.theme, m.slot);
@@ -237,19 +248,22 @@ TEST(ThemeTexts, FreeRowsKeepTheMarksTheirScreensNeed) {
         }
     }
     // The travel banner is a blank and an eleven-letter nickname.
-    const std::string_view banner = textOf(kThemeB, Slot::travel_banner).substr(1);
+    const std::string_view banner = textOf(kKavelmirTheme, Slot::travel_banner).substr(1);
     EXPECT_EQ(banner.size(), 11U);
-    EXPECT_TRUE(std::all_of(banner.begin(), banner.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+    EXPECT_TRUE(
+        std::all_of(banner.begin(), banner.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
 }
 
 TEST(ThemeTexts, RowsDescribedByTheirLettersHoldExactlyThoseLetters) {
     const std::string expected[][2] = {
-        {std::string(textOf(kThemeA, Slot::intro_line3)), std::string(50, ' ')},
-        {std::string(textOf(kThemeA, Slot::intro_closing)),
+        {std::string(textOf(kGravoltaTheme, Slot::intro_line3)), std::string(50, ' ')},
+        {std::string(textOf(kGravoltaTheme, Slot::intro_closing)),
          " Gravolta is Dirtbikecore as fuck! Vr" + std::string(30, 'o') + "m!!"},
-        {std::string(textOf(kThemeA, Slot::flood_item5)), " Gnarly! Forks are on sale today!" + std::string(33, ' ')},
-        {std::string(textOf(kThemeA, Slot::flood_item12_a)), " Dirtbikes rule! Lets go riding!" + std::string(12, ' ')},
-        {std::string(textOf(kThemeA, Slot::flood_item12_b)), " Wh" + std::string(27, 'e') + "!"},
+        {std::string(textOf(kGravoltaTheme, Slot::flood_item5)),
+         " Gnarly! Forks are on sale today!" + std::string(33, ' ')},
+        {std::string(textOf(kGravoltaTheme, Slot::flood_item12_a)),
+         " Dirtbikes rule! Lets go riding!" + std::string(12, ' ')},
+        {std::string(textOf(kGravoltaTheme, Slot::flood_item12_b)), " Wh" + std::string(27, 'e') + "!"},
     };
     for (const auto& [actual, wanted] : expected) {
         EXPECT_EQ(actual, wanted);
@@ -263,31 +277,31 @@ TEST(ThemeTexts, PanelHeaderRowLaysOutTheBoxTitles) {
     const struct {
         const Theme* theme;
         std::string_view word;
-    } cases[] = {{&kThemeA, "Pick-up"}, {&kThemeB, "Trenchcoat"}};
+    } cases[] = {{&kGravoltaTheme, "Pick-up"}, {&kKavelmirTheme, "Trenchcoat"}};
     for (const auto& c : cases) {
         std::string expected(78, ' ');
         for (int wall : {1, 31, 47, 78}) {
             expected[static_cast<std::size_t>(wall - 1)] = '\xBA';
         }
-        expected.replace(13, 5, "Stats");  // columns 14 to 18: twelve blanks on each side
+        expected.replace(13, 5, "Stats");             // columns 14 to 18: twelve blanks on each side
         expected.replace(57, c.word.size(), c.word);  // from column 58
         EXPECT_EQ(textOf(*c.theme, Slot::panel_header_row), expected);
     }
 }
 
 TEST(ThemeData, LocationAndItemNamesAreTheGamesOwn) {
-    const std::array<std::string_view, kLocationCount> locationsA = {
-        "Honda", "Varnes", "Yamaha      ", "Kawasaki ", "Shitty Bikes", "Suzuki  "};
-    const std::array<std::string_view, kLocationCount> locationsB = {
-        "Hal's", "Orono ", "Hathorn Park", "Burnham  ", "Pittsfield  ", "Newport "};
-    const std::array<std::string_view, kItemCount> itemsA = {
-        "Seat", "Shocks ", "Helmets", "Tires ", "Forks", "Gas", "Grips", "Oil", "Gloves", "Tools  ", "Speed", "Pads"};
-    const std::array<std::string_view, kItemCount> itemsB = {
-        "Acid", "Cocaine", "Hashish", "Heroin", "Ludes", "MDA", "Opium", "PCP", "Peyote", "Shrooms", "Speed", "Weed"};
-    EXPECT_EQ(kThemeA.locationNames, locationsA);
-    EXPECT_EQ(kThemeB.locationNames, locationsB);
-    EXPECT_EQ(kThemeA.itemNames, itemsA);
-    EXPECT_EQ(kThemeB.itemNames, itemsB);
+    const std::array<std::string_view, kLocationCount> locationsA = {"Honda",     "Varnes",       "Yamaha      ",
+                                                                     "Kawasaki ", "Shitty Bikes", "Suzuki  "};
+    const std::array<std::string_view, kLocationCount> locationsB = {"Hal's",     "Orono ",       "Hathorn Park",
+                                                                     "Burnham  ", "Pittsfield  ", "Newport "};
+    const std::array<std::string_view, kItemCount> itemsA = {"Seat",  "Shocks ", "Helmets", "Tires ",  "Forks", "Gas",
+                                                             "Grips", "Oil",     "Gloves",  "Tools  ", "Speed", "Pads"};
+    const std::array<std::string_view, kItemCount> itemsB = {"Acid",  "Cocaine", "Hashish", "Heroin",  "Ludes", "MDA",
+                                                             "Opium", "PCP",     "Peyote",  "Shrooms", "Speed", "Weed"};
+    EXPECT_EQ(kGravoltaTheme.locationNames, locationsA);
+    EXPECT_EQ(kKavelmirTheme.locationNames, locationsB);
+    EXPECT_EQ(kGravoltaTheme.itemNames, itemsA);
+    EXPECT_EQ(kKavelmirTheme.itemNames, itemsB);
 }
 
 TEST(ThemeData, CatalogueNumbersDriveTheDailyPrices) {
@@ -309,15 +323,17 @@ TEST(ThemeData, CatalogueNumbersDriveTheDailyPrices) {
 }
 
 TEST(ThemeData, TheChosenThemeAnswersForTextsAndNames) {
-    useTheme(kThemeA);
+    useTheme(kGravoltaTheme);
     EXPECT_EQ(themeText(Slot::travel_prompt), "Where to, dude ?");
     EXPECT_EQ(locationName(3), "Yamaha      ");
     EXPECT_EQ(itemName(10), "Tools  ");
-    useTheme(kThemeB);
+    useTheme(kKavelmirTheme);
     EXPECT_EQ(themeText(Slot::travel_prompt), "Where to, chump?");
     EXPECT_EQ(locationName(1), "Hal's");
     EXPECT_EQ(itemName(12), "Weed");
-    EXPECT_EQ(&activeTheme(), &kThemeB);
+    EXPECT_EQ(&activeTheme(), &kKavelmirTheme);
 }
 
 }  // namespace
+
+}  // namespace kavelmir

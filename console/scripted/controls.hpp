@@ -1,0 +1,53 @@
+#pragma once
+// Controls of the scripted device, the device the tests link instead of the
+// terminal: keys are queued in advance, the tick counter is virtual (a wait
+// never really sleeps) and the clock is fixed.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/device.hpp"
+
+namespace kavelmir {
+
+namespace scripted {
+
+// Thrown by a key poll when the queued keys have run out: the scenario is
+// over and the test looks at the screen as the game left it.
+struct KeysExhausted {};
+
+// Back to the start: no keys, tick counter 0, the clock at 12-05-1996 00:00,
+// running out of keys ends the scenario.
+void reset();
+
+void pushKey(std::string key);
+void pushKeys(const std::vector<std::string>& keys);
+[[nodiscard]] std::size_t keysLeft();
+
+// Called by every key poll before it takes a key, so that a long test can
+// look at the game between keys; nullptr (the default) for none.
+using PollWatcher = void (*)();
+void setPollWatcher(PollWatcher watcher);
+
+// Called with every frame the console hands over, so that a benchmark can
+// follow the whole sequence the terminal would be sent; nullptr (the default)
+// for none.
+using FrameWatcher = void (*)(const Frame& frame);
+void setFrameWatcher(FrameWatcher watcher);
+
+// With `ends` false a poll with no key left returns "" instead of throwing.
+void setEndWhenKeysRunOut(bool ends);
+
+void setLocalTime(const device::LocalTime& time);
+void setTicks(std::uint32_t ticks);
+[[nodiscard]] std::uint32_t ticks();
+
+[[nodiscard]] bool isOpen();
+[[nodiscard]] int framesShown();
+[[nodiscard]] const Frame& lastShownFrame();
+
+}  // namespace scripted
+
+}  // namespace kavelmir

@@ -1,0 +1,290 @@
+// Key decoding for xterm-like terminals. Cursor and function keys arrive as
+// CSI (Esc [) or SS3 (Esc O) sequences, optionally with a modifier parameter
+// (Esc [ 1 ; 5 A is Ctrl+Up); the game only needs to know that such a key is
+// not a character, so modifiers are dropped and the plain key's scan code is
+// given.
+
+#include "console/terminal/key_decoder.hpp"
+
+#include <cstddef>
+#include <utility>
+
+namespace kavelmir {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+constexpr std::size_t kLongestSequence = 32;  // longer CSI runs are noise, dropped
+
+// A key without a character: char 0 followed by its scan code.
+std::string scanKey(int scanCode) {
+    std::string key(2, '\0');
+    key[1] = static_cast<char>(scanCode);
+    return key;
+}
+
+const std::string& unusedKey() {
+    static const std::string key{'\0', kUnusedScanCode};
+    return key;
+}
+
+enum class Outcome { Complete, NeedMore };
+
+// One step of decoding: how many bytes the front of the buffer settles, and
+// the key they give ("" when they are swallowed).
+struct Step {
+    Outcome outcome = Outcome::Complete;
+    std::size_t consumed = 0;
+    std::string key;
+};
+
+Step needMore() { return Step{Outcome::NeedMore, 0, {}}; }
+Step complete(std::size_t consumed, std::string key) { return Step{Outcome::Complete, consumed, std::move(key)}; }
+
+unsigned char byteAt(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+
+// Final letters shared by CSI and SS3: cursor keys, Home, End, F1 to F4.
+int letterScanCode(unsigned char letter) {
+    switch (letter) {
+    case 'A': return 72;  // Up
+    case 'B': return 80;  // Down
+    case 'C': return 77;  // Right
+    case 'D': return 75;  // Left
+    case 'H': return 71;  // Home
+    case 'F': return 79;  // End
+    case 'P': return 59;  // F1
+    case 'Q': return 60;  // F2
+    case 'R': return 61;  // F3
+    case 'S': return 62;  // F4
+    default: return 0;
+    }
+}
+
+// The number before "~" in VT220-style keys (Esc [ 5 ~ is Page Up).
+int tildeScanCode(int number) {
+    switch (number) {
+    case 1:
+    case 7: return 71;  // Home
+    case 2: return 82;  // Insert
+    case 3: return 83;  // Delete
+    case 4:
+    case 8: return 79;   // End
+    case 5: return 73;   // Page Up
+    case 6: return 81;   // Page Down
+    case 11: return 59;  // F1 .. F5
+    case 12: return 60;
+    case 13: return 61;
+    case 14: return 62;
+    case 15: return 63;
+    case 17: return 64;  // F6 .. F10
+    case 18: return 65;
+    case 19: return 66;
+    case 20: return 67;
+    case 21: return 68;
+    case 23: return 133;  // F11
+    case 24: return 134;  // F12
+    default: return 0;
+    }
+}
+
+bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool isIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+std::string keyOrNothing(int scanCode) { return scanCode != 0 ? scanKey(scanCode) : std::string{}; }
+
+// The first parameter of a CSI sequence, 1 when it is left out; -1 for a
+// private sequence (one starting with < = > ?), which is never a key.
+int firstParameter(std::string_view parameters) {
+    if (!parameters.empty() && byteAt(parameters, 0) >= 0x3C) {
+        return -1;
+    }
+    int value = 0;
+    bool any = false;
+    for (char c : parameters) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        any = true;
+        if (value < 1000) {
+            value = value * 10 + (c - '0');
+        }
+    }
+    return any ? value : 1;
+}
+
+// Esc [ ... : parameters, intermediates, one final byte.
+Step decodeCsi(std::string_view bytes) {
+    if (bytes.size() < 3) {
+        return needMore();
+    }
+    if (bytes[2] == '[') {  // the Linux console's F1 to F5: Esc [ [ A .. E
+        if (bytes.size() < 4) {
+            return needMore();
+        }
+        const unsigned char letter = byteAt(bytes, 3);
+        if (!isFinalByte(letter)) {
+            return complete(3, {});
+        }
+        return complete(4, letter >= 'A' && letter <= 'E' ? scanKey(59 + (letter - 'A')) : std::string{});
+    }
+    std::size_t i = 2;
+    while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) {
+        ++i;
+    }
+    const std::string_view parameters = bytes.substr(2, i - 2);
+    const std::size_t intermediatesStart = i;
+    while (i < bytes.size() && isIntermediateByte(byteAt(bytes, i))) {
+        ++i;
+    }
+    if (i >= bytes.size()) {
+        return i > kLongestSequence ? complete(i, {}) : needMore();
+    }
+    const unsigned char last = byteAt(bytes, i);
+    if (!isFinalByte(last)) {
+        return complete(i, {});  // broken off by a stray byte: drop what came so far
+    }
+    const std::size_t consumed = i + 1;
+    const int first = firstParameter(parameters);
+    if (first < 0 || i != intermediatesStart) {
+        return complete(consumed, {});
+    }
+    if (last == '~') {
+        return complete(consumed, keyOrNothing(tildeScanCode(first)));
+    }
+    if (last == 'Z') {
+        return complete(consumed, scanKey(15));  // Shift+Tab
+    }
+    return complete(consumed, keyOrNothing(letterScanCode(last)));
+}
+
+// Esc O letter, some terminals with a modifier digit in between.
+Step decodeSs3(std::string_view bytes) {
+    std::size_t i = 2;
+    while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) {
+        ++i;
+    }
+    if (i >= bytes.size()) {
+        return i > kLongestSequence ? complete(i, {}) : needMore();
+    }
+    const unsigned char last = byteAt(bytes, i);
+    if (!isFinalByte(last)) {
+        return complete(i, {});
+    }
+    return complete(i + 1, keyOrNothing(letterScanCode(last)));
+}
+
+Step decodeEscape(std::string_view bytes) {
+    if (bytes.size() < 2) {
+        return needMore();
+    }
+    const unsigned char second = byteAt(bytes, 1);
+    if (second == '[') {
+        return decodeCsi(bytes);
+    }
+    if (second == 'O') {
+        return decodeSs3(bytes);
+    }
+    if (second == kEsc || second >= 0x80) {
+        return complete(1, std::string(1, '\x1b'));  // Esc, then whatever follows on its own
+    }
+    return complete(2, unusedKey());  // Alt with a key
+}
+
+// A character outside ASCII in UTF-8: one key, whatever its length.
+Step decodeUtf8(std::string_view bytes) {
+    const unsigned char lead = byteAt(bytes, 0);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    } else {
+        return complete(1, unusedKey());  // a byte that cannot start a character
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size()) {
+            return needMore();
+        }
+        const unsigned char b = byteAt(bytes, i);
+        if (b < 0x80 || b > 0xBF) {
+            return complete(i, unusedKey());  // cut short: the next byte starts afresh
+        }
+    }
+    return complete(length, unusedKey());
+}
+
+Step decodeOne(std::string_view bytes) {
+    const unsigned char first = byteAt(bytes, 0);
+    if (first == kEsc) {
+        return decodeEscape(bytes);
+    }
+    if (first == 0x7F) {
+        return complete(1, std::string(1, '\b'));  // the Backspace key of most terminals
+    }
+    if (first == 0x00) {
+        return complete(1, scanKey(3));  // Ctrl+@ (Ctrl+Space), as the PC gives it
+    }
+    if (first < 0x80) {
+        return complete(1, std::string(1, static_cast<char>(first)));
+    }
+    return decodeUtf8(bytes);
+}
+
+}  // namespace
+
+void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs) {
+    if (bytes.empty()) {
+        return;
+    }
+    decoder.pending.append(bytes);
+    decoder.pendingSinceMs = nowMs;
+    std::size_t start = 0;
+    while (start < decoder.pending.size()) {
+        Step step = decodeOne(std::string_view(decoder.pending).substr(start));
+        if (step.outcome == Outcome::NeedMore) {
+            break;
+        }
+        if (!step.key.empty()) {
+            decoder.keys.push_back(std::move(step.key));
+        }
+        start += step.consumed;
+    }
+    decoder.pending.erase(0, start);
+}
+
+void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
+    if (decoder.pending.empty() || nowMs - decoder.pendingSinceMs < kEscDelayMs) {
+        return;
+    }
+    const std::string& bytes = decoder.pending;
+    if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
+        decoder.keys.emplace_back(1, '\x1b');
+    } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
+        decoder.keys.push_back(unusedKey());  // a cut-off letter, or Alt+[ / Alt+O
+    }
+    // A sequence that stopped half-way is dropped: it was never a key.
+    decoder.pending.clear();
+}
+
+std::int64_t keyDecoderDeadline(const KeyDecoder& decoder) {
+    return decoder.pending.empty() ? -1 : decoder.pendingSinceMs + kEscDelayMs;
+}
+
+std::string keyDecoderTake(KeyDecoder& decoder) {
+    if (decoder.keys.empty()) {
+        return {};
+    }
+    std::string key = std::move(decoder.keys.front());
+    decoder.keys.pop_front();
+    return key;
+}
+
+void keyDecoderClear(KeyDecoder& decoder) {
+    decoder.pending.clear();
+    decoder.keys.clear();
+}
+
+}  // namespace kavelmir

@@ -1,0 +1,46 @@
+#pragma once
+// Turning the bytes a terminal sends into the game's keys: one character for
+// a key that has one, character 0 plus the PC scan code for cursor and
+// function keys. Pure: bytes and the time they arrived go in, keys come out,
+// so the Esc delay can be tested with a made-up clock.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace kavelmir {
+
+// How long a lone Esc waits for the rest of a sequence before it counts as
+// the Esc key.
+inline constexpr std::int64_t kEscDelayMs = 50;
+
+// The second character of a key that no prompt of the game accepts: a
+// letter outside ASCII, an Alt combination, a stray byte.
+inline constexpr char kUnusedScanCode = static_cast<char>(0xFF);
+
+struct KeyDecoder {
+    std::string pending;              // bytes of a sequence not finished yet
+    std::int64_t pendingSinceMs = 0;  // when its latest byte arrived
+    std::deque<std::string> keys;     // decoded keys, oldest first
+};
+
+// Adds bytes read from the terminal at time `nowMs` and decodes what they
+// complete.
+void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs);
+
+// Settles an unfinished sequence once kEscDelayMs have passed without a
+// further byte: a lone Esc becomes the Esc key, anything else one unused key
+// or nothing.
+void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs);
+
+// The time at which keyDecoderExpire would settle the pending bytes, or -1
+// when nothing is pending.
+[[nodiscard]] std::int64_t keyDecoderDeadline(const KeyDecoder& decoder);
+
+// The oldest decoded key, or "" when none is waiting.
+[[nodiscard]] std::string keyDecoderTake(KeyDecoder& decoder);
+
+void keyDecoderClear(KeyDecoder& decoder);
+
+}  // namespace kavelmir

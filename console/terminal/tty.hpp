@@ -1,0 +1,53 @@
+#pragma once
+// The terminal itself: its modes, its size, writing to it, and giving it back
+// from anywhere, signal handlers included. Everything here talks to file
+// descriptors 0 and 1.
+
+#include <string_view>
+
+namespace kavelmir {
+
+// Sent when the terminal is given back: colours reset, cursor visible and on
+// the line below the game screen (a 25-row window scrolls by one for it).
+inline constexpr std::string_view kTerminalRestoreBytes = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+
+struct WindowSize {
+    int rows = 0;  // 0 when the terminal does not say
+    int columns = 0;
+};
+
+// Events the signal handlers leave for the game's next poll.
+enum TtyEvent : unsigned {
+    kTtyResized = 1U,  // SIGWINCH
+    kTtyResumed = 2U,  // back from a suspension: raw mode again, repaint everything
+};
+
+[[nodiscard]] bool ttyStandardStreamsAreTerminals();
+
+// Saves the terminal's settings, installs the handlers that give it back on
+// the ending and crash signals and on Ctrl+Z, and switches to raw mode:
+// no echo, no line editing, no output processing, Ctrl+C and Ctrl+Z still
+// raising their signals.
+void ttyTakeOver();
+void ttyEnterRawMode();
+
+// Writes the restore bytes, puts the saved settings back and removes the
+// handlers. Safe to call more than once.
+void ttyGiveBack();
+
+// Writes all of `bytes`, through partial writes and interruptions. A terminal
+// that has gone away makes it give up.
+void ttyWriteAll(std::string_view bytes);
+
+[[nodiscard]] WindowSize ttyWindowSize();
+
+// The read end of the pipe the signal handlers write to, for poll(); -1 while
+// the terminal is not taken over.
+[[nodiscard]] int ttyEventDescriptor();
+[[nodiscard]] unsigned ttyTakeEvents();
+
+// The terminal hung up: give it back as well as possible and end the program
+// as SIGHUP would.
+[[noreturn]] void ttyHangUp();
+
+}  // namespace kavelmir

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kavelmir {
+// The status panel that frames every game screen, and the price board.
+
+struct GameState;
+
+// Redraws the whole screen from the game state: the box on rows 2 to 17, the
+// date and free space on row 1. Leaves the normal colours and the cursor at
+// row 19, column 1; the cursor's visibility is not touched.
+void showStatusPanel(const GameState& game);
+
+// The panel, the theme's heading on row 19 and today's offers lettered from A
+// in three columns on rows 20 to 23.
+void showPriceBoard(const GameState& game);
+
+}  // namespace kavelmir

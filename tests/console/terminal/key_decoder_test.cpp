@@ -1,0 +1,178 @@
+// The key decoder on byte strings, with a made-up clock for the Esc delay.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/terminal/key_decoder.hpp"
+
+namespace kavelmir {
+
+namespace {
+
+std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+const std::string kUnused = scan(0xFF);
+
+// Every key the bytes give once the Esc delay has passed.
+std::vector<std::string> decodeAll(std::string_view bytes) {
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, bytes, 0);
+    keyDecoderExpire(decoder, 1000);
+    std::vector<std::string> keys;
+    for (std::string key = keyDecoderTake(decoder); !key.empty(); key = keyDecoderTake(decoder)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+struct SequenceCase {
+    const char* name;
+    std::string bytes;
+    std::string key;
+};
+
+TEST(KeyDecoder, CursorEditingAndFunctionKeysGiveCharZeroAndTheScanCode) {
+    const std::vector<SequenceCase> cases = {
+        {"up", "\x1b[A", scan(72)},
+        {"down", "\x1b[B", scan(80)},
+        {"right", "\x1b[C", scan(77)},
+        {"left", "\x1b[D", scan(75)},
+        {"up ss3", "\x1bOA", scan(72)},
+        {"left ss3", "\x1bOD", scan(75)},
+        {"home", "\x1b[H", scan(71)},
+        {"end", "\x1b[F", scan(79)},
+        {"home ss3", "\x1bOH", scan(71)},
+        {"end ss3", "\x1bOF", scan(79)},
+        {"home vt", "\x1b[1~", scan(71)},
+        {"end vt", "\x1b[4~", scan(79)},
+        {"home rxvt", "\x1b[7~", scan(71)},
+        {"end rxvt", "\x1b[8~", scan(79)},
+        {"insert", "\x1b[2~", scan(82)},
+        {"delete", "\x1b[3~", scan(83)},
+        {"page up", "\x1b[5~", scan(73)},
+        {"page down", "\x1b[6~", scan(81)},
+        {"f1", "\x1bOP", scan(59)},
+        {"f2", "\x1bOQ", scan(60)},
+        {"f3", "\x1bOR", scan(61)},
+        {"f4", "\x1bOS", scan(62)},
+        {"f1 vt", "\x1b[11~", scan(59)},
+        {"f5", "\x1b[15~", scan(63)},
+        {"f6", "\x1b[17~", scan(64)},
+        {"f7", "\x1b[18~", scan(65)},
+        {"f8", "\x1b[19~", scan(66)},
+        {"f9", "\x1b[20~", scan(67)},
+        {"f10", "\x1b[21~", scan(68)},
+        {"f11", "\x1b[23~", scan(133)},
+        {"f12", "\x1b[24~", scan(134)},
+        {"f1 linux", "\x1b[[A", scan(59)},
+        {"f5 linux", "\x1b[[E", scan(63)},
+        {"shift tab", "\x1b[Z", scan(15)},
+        // With modifiers the plain key is given.
+        {"ctrl up", "\x1b[1;5A", scan(72)},
+        {"shift f1", "\x1b[1;2P", scan(59)},
+        {"alt ss3 f1", "\x1bO3P", scan(59)},
+        {"ctrl page up", "\x1b[5;5~", scan(73)},
+        {"alt f12", "\x1b[24;3~", scan(134)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeAll(c.bytes), std::vector<std::string>{c.key}) << c.name;
+    }
+}
+
+TEST(KeyDecoder, CharacterKeysAsTyped) {
+    const std::vector<SequenceCase> cases = {
+        {"letter", "a", "a"},
+        {"capital", "Q", "Q"},
+        {"digit", "7", "7"},
+        {"enter", "\r", "\r"},
+        {"tab", "\t", "\t"},
+        {"ctrl a", "\x01", "\x01"},
+        {"del is backspace", "\x7f", "\b"},
+        {"ctrl h backspace", "\b", "\b"},
+        {"ctrl space", std::string(1, '\0'), scan(3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeAll(c.bytes), std::vector<std::string>{c.key}) << c.name;
+    }
+}
+
+TEST(KeyDecoder, LoneEscIsDeliveredAfterFiftyMillisecondsWithoutSleeping) {
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "\x1b", 1000);
+    EXPECT_EQ(keyDecoderDeadline(decoder), 1050);
+    keyDecoderExpire(decoder, 1049);
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+    keyDecoderExpire(decoder, 1050);
+    EXPECT_EQ(keyDecoderTake(decoder), "\x1b");
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderDeadline(decoder), -1);
+
+    // Two Escs: the first is settled by the second, the second by the clock.
+    EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<std::string>{"\x1b", "\x1b"}));
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "\x1b", 0);
+    keyDecoderExpire(decoder, 30);
+    keyDecoderFeed(decoder, "[1", 40);
+    keyDecoderExpire(decoder, 80);  // within the delay of the latest byte
+    keyDecoderFeed(decoder, ";5", 85);
+    keyDecoderFeed(decoder, "A", 120);
+    keyDecoderExpire(decoder, 500);
+    EXPECT_EQ(keyDecoderTake(decoder), scan(72));
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+
+    // A sequence that stops half-way is dropped, not turned into stray keys.
+    keyDecoderFeed(decoder, "\x1b[1;", 1000);
+    keyDecoderExpire(decoder, 1050);
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+    keyDecoderFeed(decoder, "x", 1060);
+    EXPECT_EQ(keyDecoderTake(decoder), "x");
+}
+
+TEST(KeyDecoder, LettersOutsideAsciiAreOneKeyThatNoPromptAccepts) {
+    const std::vector<SequenceCase> cases = {
+        {"two bytes", "\xC3\xA9", kUnused},          {"three bytes", "\xE2\x82\xAC", kUnused},
+        {"four bytes", "\xF0\x9F\x98\x80", kUnused}, {"stray continuation", "\xA9", kUnused},
+        {"impossible byte", "\xFF", kUnused},        {"alt x", "\x1bx", kUnused},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeAll(c.bytes), std::vector<std::string>{c.key}) << c.name;
+    }
+    EXPECT_EQ(decodeAll("\xC3"
+                        "a"),
+              (std::vector<std::string>{kUnused, "a"}));
+
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "\xE2\x82", 0);
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+    keyDecoderFeed(decoder, "\xAC", 5);
+    EXPECT_EQ(keyDecoderTake(decoder), kUnused);
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+    for (const std::string bytes :
+         {"\x1b[?1;2c", "\x1b[200~", "\x1b[<0;10;5M", "\x1b[99~", "\x1b[1;5X", "\x1bOM", "\x1b[ q"}) {
+        EXPECT_EQ(decodeAll(bytes + "k"), std::vector<std::string>{"k"}) << bytes.substr(1);
+    }
+    // A stray control breaks a sequence off; the control itself is still a key.
+    EXPECT_EQ(decodeAll("\x1b[1\r"), std::vector<std::string>{"\r"});
+}
+
+TEST(KeyDecoder, KeysTypedAheadComeOutInOrder) {
+    EXPECT_EQ(decodeAll("ab\x1b[Ac\x7f\xC3\xA9\x1bOP\r"),
+              (std::vector<std::string>{"a", "b", scan(72), "c", "\b", kUnused, scan(59), "\r"}));
+
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "xy\x1b", 0);
+    keyDecoderClear(decoder);
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderDeadline(decoder), -1);
+}
+
+}  // namespace
+
+}  // namespace kavelmir

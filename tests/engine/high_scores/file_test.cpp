@@ -1,0 +1,369 @@
+// kavelmir.sco across games and programs: created, read only when it is
+// 920 bytes long, written whole (but never truncated) after a game that
+// enters the table, and merged when another program saved in between.
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/table.hpp"
+#include "support/score_fixture.hpp"
+
+namespace kavelmir {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScoreFile : public ScoreDirTest {
+protected:
+    // One finished game whose result enters the table under `name`.
+    static void playToTheTable(std::int32_t netWorth, std::string_view name) {
+        GameState game = endedGame(netWorth, 0, 0);
+        keys(typed(name));
+        finishGame(game);
+        EXPECT_EQ(scripted::keysLeft(), 0U);
+    }
+};
+
+HighScoreTable withEntryAt(HighScoreTable table, int place, const HighScoreEntry& entry) {
+    insertHighScore(table, place, entry);
+    return table;
+}
+
+// What the scripted clock's today() gives.
+constexpr std::string_view kToday = "12-05-1996";
+
+TEST_F(ScoreFile, FirstStartCreatesAnEmptyFileAndTheFirstGameTakesPlaceOne) {
+    ASSERT_FALSE(fs::exists(kHighScoreFileName));
+    loadHighScores();
+    EXPECT_EQ(fileBytes(kHighScoreFileName), std::vector<std::uint8_t>{});
+    EXPECT_EQ(highScores(), HighScoreTable{});
+
+    playToTheTable(5300, "Ann");
+    std::vector<std::uint8_t> expected = tableBytes(withEntryAt({}, 1, scoreEntry("Ann", 5300, kToday)));
+    ASSERT_EQ(expected.size(), 920U);
+    EXPECT_TRUE(std::all_of(expected.begin() + 46, expected.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(fileBytes(kHighScoreFileName), expected);
+}
+
+TEST_F(ScoreFile, AFileOfExactly920BytesIsLoaded) {
+    writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
+    loadHighScores();
+    EXPECT_EQ(highScores(), fullTable());
+}
+
+TEST_F(ScoreFile, OtherLengthsAreIgnoredAndASaveOverwritesOnlyTheFirst920Bytes) {
+    for (std::size_t length : {1U, 45U, 919U, 921U, 1000U}) {
+        SCOPED_TRACE(length);
+        highScores() = fullTable();  // whatever was in memory before goes
+        std::vector<std::uint8_t> original = tableBytes(fullTable());
+        original.resize(length, 0xAB);
+        writeFileBytes(kHighScoreFileName, original);
+
+        loadHighScores();
+        EXPECT_EQ(highScores(), HighScoreTable{});
+        playToTheTable(1000, "Bo");
+
+        std::vector<std::uint8_t> expected = tableBytes(withEntryAt({}, 1, scoreEntry("Bo", 1000, kToday)));
+        if (length > expected.size()) {
+            expected.insert(expected.end(), original.begin() + 920, original.end());
+        }
+        EXPECT_EQ(fileBytes(kHighScoreFileName), expected);
+
+        // Still the wrong length, so the next run ignores it again.
+        if (length > 920) {
+            loadHighScores();
+            EXPECT_EQ(highScores(), HighScoreTable{});
+        }
+    }
+}
+
+TEST_F(ScoreFile, AFullTableTakesOnlyResultsAboveItsTwentieth) {
+    const std::vector<std::uint8_t> start = tableBytes(fullTable());
+    writeFileBytes(kHighScoreFileName, start);
+    loadHighScores();
+
+    GameState equal = endedGame(22000, 0, 0);
+    finishGame(equal);  // no name is asked for: no key is needed
+    EXPECT_EQ(fileBytes(kHighScoreFileName), start);
+    EXPECT_EQ(highScores(), fullTable());
+
+    playToTheTable(22001, "Cy");
+    HighScoreTable expected = fullTable();
+    expected[19] = scoreEntry("Cy", 22001, kToday);
+    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
+}
+
+TEST_F(ScoreFile, TheLaterOfTwoEqualResultsGoesBelow) {
+    loadHighScores();
+    playToTheTable(4000, "First");
+    playToTheTable(4000, "Second");
+    playToTheTable(4001, "Third");
+    HighScoreTable expected;
+    expected[0] = scoreEntry("Third", 4001, kToday);
+    expected[1] = scoreEntry("First", 4000, kToday);
+    expected[2] = scoreEntry("Second", 4000, kToday);
+    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
+}
+
+TEST_F(ScoreFile, NoResultOfZeroOrBelowEntersAnEmptyTable) {
+    loadHighScores();
+    for (const auto& [cash, debt] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {5000, 5001}, {0, INT32_MAX}}) {
+        GameState game = endedGame(cash, 0, debt);
+        finishGame(game);
+        EXPECT_EQ(fileBytes(kHighScoreFileName), std::vector<std::uint8_t>{}) << cash << " " << debt;
+        EXPECT_EQ(highScores(), HighScoreTable{});
+    }
+}
+
+TEST_F(ScoreFile, EntriesOfAnotherProgramSavedMeanwhileAreKept) {
+    loadHighScores();  // empty at our start
+    HighScoreTable theirs;
+    theirs[0] = scoreEntry("Other program", 500, "12-04-1996");
+    theirs[1] = scoreEntry("Earlier", 100, "12-03-1996", true);
+    writeFileBytes(kHighScoreFileName, tableBytes(theirs));
+
+    playToTheTable(300, "Mine");
+    const HighScoreTable expected = withEntryAt(theirs, 2, scoreEntry("Mine", 300, kToday));
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
+    EXPECT_EQ(highScores(), expected);  // the screen shows the merged table
+}
+
+// A file longer than 920 bytes is ignored at every start, but while both
+// programs run the one that saves second must not write over the entries
+// the first one has just put into its first 920 bytes.
+TEST_F(ScoreFile, EntriesOfAnotherProgramInALongerFileAreKept) {
+    std::vector<std::uint8_t> original = tableBytes(fullTable());
+    original.resize(1000, 0xAB);
+    writeFileBytes(kHighScoreFileName, original);
+    const std::vector<std::uint8_t> tail(original.begin() + 920, original.end());
+    const auto withTail = [&tail](const HighScoreTable& table) {
+        std::vector<std::uint8_t> bytes = tableBytes(table);
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    loadHighScores();
+    ASSERT_EQ(highScores(), HighScoreTable{});
+
+    // The other program, which ignored the file at its start too, saves first.
+    HighScoreTable theirs;
+    theirs[0] = scoreEntry("Other program", 500, "12-04-1996");
+    writeFileBytes(kHighScoreFileName, withTail(theirs));
+    playToTheTable(300, "Mine");
+    HighScoreTable expected = withEntryAt(theirs, 2, scoreEntry("Mine", 300, kToday));
+    EXPECT_EQ(fileBytes(kHighScoreFileName), withTail(expected));
+    EXPECT_EQ(highScores(), expected);
+
+    // Our own save since then leaves the head as we wrote it: our table goes on.
+    playToTheTable(400, "Mine again");
+    expected = withEntryAt(expected, 2, scoreEntry("Mine again", 400, kToday));
+    EXPECT_EQ(fileBytes(kHighScoreFileName), withTail(expected));
+    EXPECT_EQ(highScores(), expected);
+}
+
+TEST_F(ScoreFile, AResultPushedOutByAnotherProgramIsNotWritten) {
+    loadHighScores();
+    HighScoreTable theirs;
+    for (auto& entry : theirs) {
+        entry = scoreEntry("Better", 1000000);
+    }
+    writeFileBytes(kHighScoreFileName, tableBytes(theirs));
+
+    playToTheTable(300, "Mine");  // our table had room, so the name was asked
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(theirs));
+    EXPECT_EQ(highScores(), theirs);
+}
+
+TEST_F(ScoreFile, TwoProgramsSavingAtOnceLoseNothing) {
+    // Two processes each save 30 results, interleaved in value, as fast as
+    // they can and released at the same moment. Without the lock one would
+    // overwrite what the other had just written; with it the file ends with
+    // the best 20 of all 60.
+    constexpr int kEach = 30;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int program = 0; program < 2; ++program) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(gate[1]);
+            char none = 0;
+            (void)::read(gate[0], &none, 1);  // returns when the parent closes the gate
+            try {
+                HighScoreTable ours;
+                for (int i = 0; i < kEach; ++i) {
+                    const std::int32_t score = 1000 + 2 * i + program;
+                    ours = mergeIntoScoreFile(ours, scoreEntry("p" + std::to_string(program), score)).table;
+                }
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    HighScoreTable expected;
+    for (int k = 0; k < kHighScoreEntries; ++k) {
+        const std::int32_t score = 1000 + 2 * kEach - 1 - k;
+        expected[static_cast<std::size_t>(k)] = scoreEntry("p" + std::to_string(score % 2), score);
+    }
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
+}
+
+// How a child process that was started while another program holds the file
+// got on: it waited for the lock (the kernel lists it as a blocked waiter in
+// /proc/locks), or it went ahead and finished.
+enum class ChildAtLock { Waiting, Finished, Unknown };
+
+ChildAtLock watchChildAtLock(pid_t child) {
+    const std::string pid = std::to_string(child);
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        std::ifstream locks("/proc/locks");
+        if (!locks) {
+            return ChildAtLock::Unknown;
+        }
+        for (std::string line; std::getline(locks, line);) {
+            std::istringstream words(line);
+            std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+            if (fields.size() > 5 && fields[1] == "->" && fields[5] == pid) {
+                return ChildAtLock::Waiting;
+            }
+        }
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return ChildAtLock::Finished;
+        }
+        ::usleep(500);
+    }
+    return ChildAtLock::Unknown;
+}
+
+// Holds the file the way another program would while it saves.
+class ScoreFileHeldElsewhere : public ScoreFile {
+protected:
+    void SetUp() override {
+        ScoreFile::SetUp();
+        writeFileBytes(kHighScoreFileName, {});
+        other = ::open(kHighScoreFileName, O_RDWR);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    }
+    void TearDown() override {
+        if (other >= 0) {
+            ::close(other);
+        }
+        ScoreFile::TearDown();
+    }
+
+    // Starts `body` in a child process; it must wait for the lock. Then the
+    // other program writes `theirs` and lets go. Returns the child's exit status.
+    int runWhileHeld(const std::function<void()>& body, const HighScoreTable& theirs) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The inherited descriptor shares the lock; only the parent may hold it.
+            ::close(other);
+            try {
+                body();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        EXPECT_GT(child, 0);
+        const ChildAtLock seen = watchChildAtLock(child);
+        if (seen == ChildAtLock::Unknown) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            ADD_FAILURE() << "cannot tell whether the child waits for the lock";
+            return -1;
+        }
+        EXPECT_EQ(seen, ChildAtLock::Waiting) << "the child did not wait for the other program's lock";
+        const std::vector<std::uint8_t> bytes = tableBytes(theirs);
+        EXPECT_EQ(::pwrite(other, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ::close(other);  // lets go of the lock
+        other = -1;
+        int status = 0;
+        if (seen == ChildAtLock::Waiting) {
+            EXPECT_EQ(::waitpid(child, &status, 0), child);
+        }
+        return status;
+    }
+
+    int other = -1;
+};
+
+TEST_F(ScoreFileHeldElsewhere, ASaveWaitsAndThenKeepsWhatTheOtherProgramWrote) {
+    HighScoreTable theirs;
+    theirs[0] = scoreEntry("Holder", 80);
+    const int status = runWhileHeld([] { (void)mergeIntoScoreFile({}, scoreEntry("Waiting", 50)); }, theirs);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(withEntryAt(theirs, 2, scoreEntry("Waiting", 50))));
+}
+
+TEST_F(ScoreFileHeldElsewhere, LoadingWaitsUntilTheOtherProgramHasWritten) {
+    // The child tells by its exit status whether it read the whole new table.
+    const int status = runWhileHeld(
+        [] {
+            const auto table = readScoreFile();
+            ::_exit(table && *table == fullTable() ? 0 : 1);
+        },
+        fullTable());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(ScoreFile, WhatOneProgramWritesTheOtherReads) {
+    // gravolta and kavelmir share the file; the themes only change the texts.
+    useTheme(kGravoltaTheme);
+    loadHighScores();
+    GameState game = endedGame(700, 0, 0, 0);
+    keys({"\x1b"});  // Esc: the theme's anonymous name
+    finishGame(game);
+    const HighScoreTable writtenByA = highScores();
+    EXPECT_EQ(writtenByA[0], scoreEntry(kGravoltaTheme.text(Slot::anonymous_name), 700, kToday, true));
+
+    useTheme(kKavelmirTheme);
+    highScores() = {};
+    loadHighScores();
+    EXPECT_EQ(highScores(), writtenByA);
+    GameState next = endedGame(900, 0, 0);
+    keys({"\x1b"});
+    finishGame(next);
+
+    useTheme(kGravoltaTheme);
+    highScores() = {};
+    loadHighScores();
+    EXPECT_EQ(highScores()[0], scoreEntry(kKavelmirTheme.text(Slot::anonymous_name), 900, kToday));
+    EXPECT_EQ(highScores()[1], writtenByA[0]);
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(highScores()));
+}
+
+}  // namespace
+
+}  // namespace kavelmir

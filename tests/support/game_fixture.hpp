@@ -1,0 +1,55 @@
+#pragma once
+// A console on the scripted device with theme A and a fresh game: what the
+// engine's operations find when the main loop calls them on a first day.
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "engine/game_state.hpp"
+#include "engine/main_loop.hpp"
+#include "support/console_fixture.hpp"
+#include "themes/theme.hpp"
+
+namespace kavelmir {
+
+class GameTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        useTheme(kGravoltaTheme);
+        newGame(game);
+        game.currentLocationName = game.locationNames[game.location];
+    }
+
+    // Today's market holds exactly these items at these prices.
+    void offer(std::initializer_list<std::pair<int, std::int32_t>> items) {
+        game.todaySet.clear();
+        for (MarketSlot& slot : game.market.rows) {
+            slot.price = 0;
+        }
+        for (const auto& [item, price] : items) {
+            game.todaySet.push_back(static_cast<std::int16_t>(item));
+            game.market[item] = MarketSlot{game.catalogue[item].name, price};
+        }
+    }
+
+    void hold(int item, std::int16_t count) {
+        game.holdings[item] = Holding{game.catalogue[item].name, count};
+        game.carried = static_cast<std::int16_t>(game.carried + count);
+        game.freeSpace = static_cast<std::int16_t>(game.freeSpace - count);
+    }
+
+    // Runs `step` until it returns or polls for a key after the last one.
+    template <typename Step>
+    static void untilKeysRunOut(Step step) {
+        try {
+            step();
+        } catch (const scripted::KeysExhausted&) {
+        }
+    }
+
+    GameState game;
+};
+
+}  // namespace kavelmir
