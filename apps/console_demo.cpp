@@ -78,12 +78,7 @@ std::string padded(std::string text) {
     return text;
 }
 
-}  // namespace
-
-}  // namespace kavelmir
-
-int main() {
-    using namespace kavelmir;
+void runDemo() {
     openConsole();
     setColor(0, 7);
     clearScreen();
@@ -126,5 +121,17 @@ int main() {
     }
     setCursorVisible(false);
     closeConsole();
+}
+
+}  // namespace
+
+}  // namespace kavelmir
+
+int main() {
+    try {
+        kavelmir::runDemo();
+    } catch (const kavelmir::ProgramStop& stop) {
+        return stop.status;  // no terminal: the device has said so
+    }
     return 0;
 }

@@ -1,20 +1,15 @@
 #pragma once
-// Console services: the 80 x 25 screen with its cursor rules, the keyboard,
-// the clock and the random source. One console exists for the whole run.
+// Console services: the 80 x 25 screen with its cursor rules, the keyboard
+// and the clock. One console exists for the whole run.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/frame.hpp"
+#include "console/program_stop.hpp"
 
 namespace kavelmir {
-
-// Ends the program from deep inside the game (the fatal stop). The entry point
-// catches it and exits with `status`.
-struct ProgramStop {
-    int status;
-};
 
 void openConsole();
 void closeConsole();

@@ -13,9 +13,9 @@ namespace kavelmir {
 namespace device {
 
 struct LocalTime {
-    int year = 1996;
-    int month = 12;
-    int day = 5;
+    int year = 0;
+    int month = 1;
+    int day = 1;
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -32,7 +32,7 @@ struct Holding {
     std::int16_t count = 0;
 };
 
-template <typename T, int N>
+template <typename T, std::size_t N>
 struct NumberedTable {
     std::array<T, N> rows{};
     T& operator[](int number) { return rows.at(static_cast<std::size_t>(number - 1)); }

@@ -18,8 +18,12 @@ namespace scripted {
 // over and the test looks at the screen as the game left it.
 struct KeysExhausted {};
 
-// Back to the start: no keys, tick counter 0, the clock at 12-05-1996 00:00,
-// running out of keys ends the scenario.
+// The scripted clock's time until a test sets another: midnight on the 5th
+// of December 1996.
+inline constexpr device::LocalTime kScriptedClockStart{1996, 12, 5, 0, 0, 0, 0};
+
+// Back to the start: no keys, tick counter 0, the clock at
+// kScriptedClockStart, running out of keys ends the scenario.
 void reset();
 
 void pushKey(std::string key);

@@ -11,7 +11,7 @@ struct ScriptedMachine {
     std::deque<std::string> keys;
     bool endWhenKeysRunOut = true;
     std::uint32_t tickCounter = 0;
-    device::LocalTime clock;
+    device::LocalTime clock = scripted::kScriptedClockStart;
     bool open = false;
     int frames = 0;
     Frame shown;

@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 #include "console/device.hpp"
+#include "console/program_stop.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/tick_clock.hpp"
@@ -142,13 +142,12 @@ void open() {
     if (terminalDevice.open) {
         return;
     }
-    if (!ttyStandardStreamsAreTerminals()) {
-        std::fputs("This game needs a terminal: its standard input and output must both be one.\n", stderr);
-        std::exit(1);
-    }
     (void)clockElapsedNanos();
     terminalDevice = TerminalDevice{};
-    ttyTakeOver();
+    if (!ttyStandardStreamsAreTerminals() || !ttyTakeOver()) {
+        std::fputs("This game needs a terminal: its standard input and output must both be one.\n", stderr);
+        throw ProgramStop{1};
+    }
     terminalDevice.open = true;
     deviceCheckWindow();
 }

@@ -148,13 +148,15 @@ void giveBackAtExit() { ttyGiveBack(); }
 
 bool ttyStandardStreamsAreTerminals() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
-void ttyTakeOver() {
+bool ttyTakeOver() {
     if (tty.takenOver) {
-        return;
+        return true;
+    }
+    if (tcgetattr(STDIN_FILENO, &tty.saved) != 0) {
+        return false;
     }
     static const bool atExitRegistered = std::atexit(giveBackAtExit) == 0;
     (void)atExitRegistered;
-    tcgetattr(STDIN_FILENO, &tty.saved);
     tty.raw = rawSettingsFrom(tty.saved);
     if (pipe2(tty.eventPipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         tty.eventPipe = {-1, -1};
@@ -167,6 +169,7 @@ void ttyTakeOver() {
     installHandler(SIGCONT, onContinueSignal, SA_RESTART);
     installHandler(SIGWINCH, onResizeSignal, SA_RESTART);
     ttyEnterRawMode();
+    return true;
 }
 
 void ttyEnterRawMode() {

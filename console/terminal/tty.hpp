@@ -27,8 +27,9 @@ enum TtyEvent : unsigned {
 // Saves the terminal's settings, installs the handlers that give it back on
 // the ending and crash signals and on Ctrl+Z, and switches to raw mode:
 // no echo, no line editing, no output processing, Ctrl+C and Ctrl+Z still
-// raising their signals.
-void ttyTakeOver();
+// raising their signals. False, with nothing changed, when the terminal's
+// settings cannot be read.
+[[nodiscard]] bool ttyTakeOver();
 void ttyEnterRawMode();
 
 // Writes the restore bytes, puts the saved settings back and removes the

@@ -44,7 +44,7 @@ protected:
             (void)rnd();
             const bool noChase = std::floor(static_cast<double>(rnd()) * 6) != 1;
             const bool noEvent = std::floor(static_cast<double>(rnd()) * 3) != 1;
-            const double cooling = rnd();
+            const double cooling = draw();
             return noChase && noEvent && cooling >= low && cooling < high;
         });
         EXPECT_TRUE(state.has_value());
