@@ -4,15 +4,12 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "console/keys.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
 
 namespace {
-
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-constexpr char kBackspace = 8;
 
 // The next key that produces exactly one character; extended keys are dropped.
 char nextCharacterKey() {
@@ -45,11 +42,11 @@ Entry readEntry(int fieldWidth, std::size_t maxLength, Accepts accepts) {
         const char key = nextCharacterKey();
         if (accepts(key) && entry.text.size() < maxLength) {
             entry.text += key;
-        } else if (key == kBackspace && !entry.text.empty()) {
+        } else if (key == kBackspaceKey && !entry.text.empty()) {
             entry.text.pop_back();
         }
-        if (key == kEnter || key == kEsc) {
-            entry.escaped = key == kEsc;
+        if (key == kEnterKey || key == kEscKey) {
+            entry.escaped = key == kEscKey;
             return entry;
         }
     }

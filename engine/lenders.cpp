@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/keys.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
@@ -13,9 +14,6 @@
 namespace kavelmir {
 
 namespace {
-
-const std::string kEnterKey(1, '\r');
-const std::string kEscKey(1, '\x1b');
 
 // A fresh panel with the offer on row 19 and the player's Y or N echoed after
 // it. The cursor stays visible from here to the end of the visit, because an
@@ -59,7 +57,7 @@ void visitBank(GameState& game) {
         setQuestionColours();
         printText(" Do you want to D>eposit or W>ithdraw? ");
         setNormalColours();
-        const std::string key = waitForKeyIn("DW" + kEnterKey + kEscKey);
+        const std::string key = waitForKeyIn(std::string("DW") + kEnterKey + kEscKey);
         if (key == "D" || key == "W") {
             printLine(key);
             const bool deposit = key == "D";

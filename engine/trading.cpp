@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "console/keys.hpp"
 #include "console/prompts.hpp"
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
@@ -17,8 +18,6 @@
 namespace kavelmir {
 
 namespace {
-
-constexpr char kEnter = 13;
 
 // The bottom rows become the buy or sell prompt: the trade question is wiped
 // (column 80 is left alone) and the prompt stands on row 24.
@@ -43,7 +42,7 @@ std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
             continue;
         }
         const int code = static_cast<unsigned char>(key[0]);
-        if (code == kEnter) {
+        if (code == kEnterKey) {
             return std::nullopt;
         }
         const int position = code - 64;  // A is the first board entry

@@ -19,6 +19,7 @@
 #include "console/program_stop.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
+#include "console/terminal/palette.hpp"
 #include "console/terminal/tick_clock.hpp"
 #include "console/terminal/tty.hpp"
 
@@ -44,6 +45,7 @@ struct TerminalDevice {
 };
 
 TerminalDevice terminalDevice;
+Palette chosenPalette = Palette::terminal;
 
 static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
@@ -135,6 +137,9 @@ std::string deviceTakeKey() {
 }
 
 }  // namespace
+
+void terminalUsePalette(Palette palette) { chosenPalette = palette; }
+Palette terminalPalette() { return chosenPalette; }
 
 namespace device {
 

@@ -13,18 +13,18 @@ namespace kavelmir {
 
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
+constexpr auto kEsc = static_cast<unsigned char>(kEscKey);
 constexpr std::size_t kLongestSequence = 32;  // longer CSI runs are noise, dropped
 
 // A key without a character: char 0 followed by its scan code.
 std::string scanKey(int scanCode) {
-    std::string key(2, '\0');
+    std::string key(2, kExtendedKeyLead);
     key[1] = static_cast<char>(scanCode);
     return key;
 }
 
 const std::string& unusedKey() {
-    static const std::string key{'\0', kUnusedScanCode};
+    static const std::string key{kExtendedKeyLead, kUnusedScanCode};
     return key;
 }
 
@@ -186,7 +186,7 @@ Step decodeEscape(std::string_view bytes) {
         return decodeSs3(bytes);
     }
     if (second == kEsc || second >= 0x80) {
-        return complete(1, std::string(1, '\x1b'));  // Esc, then whatever follows on its own
+        return complete(1, std::string(1, kEscKey));  // Esc, then whatever follows on its own
     }
     return complete(2, unusedKey());  // Alt with a key
 }
@@ -222,7 +222,7 @@ Step decodeOne(std::string_view bytes) {
         return decodeEscape(bytes);
     }
     if (first == 0x7F) {
-        return complete(1, std::string(1, '\b'));  // the Backspace key of most terminals
+        return complete(1, std::string(1, kBackspaceKey));  // the Backspace key of most terminals
     }
     if (first == 0x00) {
         return complete(1, scanKey(3));  // Ctrl+@ (Ctrl+Space), as the PC gives it
@@ -261,7 +261,7 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
     }
     const std::string& bytes = decoder.pending;
     if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
-        decoder.keys.emplace_back(1, '\x1b');
+        decoder.keys.emplace_back(1, kEscKey);
     } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
         decoder.keys.push_back(unusedKey());  // a cut-off letter, or Alt+[ / Alt+O
     }

@@ -9,15 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.hpp"
+
 namespace kavelmir {
 
 // How long a lone Esc waits for the rest of a sequence before it counts as
 // the Esc key.
 inline constexpr std::int64_t kEscDelayMs = 50;
-
-// The second character of a key that no prompt of the game accepts: a
-// letter outside ASCII, an Alt combination, a stray byte.
-inline constexpr char kUnusedScanCode = static_cast<char>(0xFF);
 
 struct KeyDecoder {
     std::string pending;              // bytes of a sequence not finished yet

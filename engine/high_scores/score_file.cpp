@@ -19,13 +19,9 @@ namespace kavelmir {
 
 namespace {
 
-[[noreturn]] void failWith(int error) {
-    throw ScoreFileError{std::string(kHighScoreFileName) + ": " + std::strerror(error)};
-}
+[[noreturn]] void failWith(int error) { throw ScoreFileError{scoreFilePath() + ": " + std::strerror(error)}; }
 
-[[noreturn]] void failWith(const char* reason) {
-    throw ScoreFileError{std::string(kHighScoreFileName) + ": " + reason};
-}
+[[noreturn]] void failWith(const char* reason) { throw ScoreFileError{scoreFilePath() + ": " + reason}; }
 
 // The open file. Closing on the way out of an error also drops the lock, so
 // that a program stopped with the message on its screen does not hold up the
@@ -57,13 +53,13 @@ private:
 enum class Access { ReadOnlyWillDo, ReadWrite };
 
 ScoreFd openScoreFile(Access access) {
-    const int fd = ::open(kHighScoreFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(scoreFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {
         return ScoreFd(fd);
     }
     const int error = errno;
     if (access == Access::ReadOnlyWillDo && (error == EACCES || error == EPERM || error == EROFS)) {
-        const int readOnly = ::open(kHighScoreFileName, O_RDONLY | O_CLOEXEC);
+        const int readOnly = ::open(scoreFilePath().c_str(), O_RDONLY | O_CLOEXEC);
         if (readOnly >= 0) {
             return ScoreFd(readOnly);
         }
@@ -157,7 +153,16 @@ void writeTable(const ScoreFd& file, const HighScoreTable& table) {
     }
 }
 
+std::string& chosenScoreFilePath() {
+    static std::string path = kHighScoreFileName;
+    return path;
+}
+
 }  // namespace
+
+void useScoreFile(std::string path) { chosenScoreFilePath() = std::move(path); }
+
+const std::string& scoreFilePath() { return chosenScoreFilePath(); }
 
 std::optional<HighScoreTable> readScoreFile() {
     ScoreFd file = openScoreFile(Access::ReadOnlyWillDo);

@@ -11,6 +11,11 @@
 
 namespace kavelmir {
 
+// The file every read and save of this run uses: kavelmir.sco in the current
+// directory unless the program is told otherwise before the first read.
+void useScoreFile(std::string path);
+[[nodiscard]] const std::string& scoreFilePath();
+
 // A failing file operation: `message` names the file and the reason
 // ("kavelmir.sco: Permission denied"). The file is already closed (and its
 // lock released) when this reaches the caller.
