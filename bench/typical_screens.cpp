@@ -25,7 +25,8 @@ GameState typicalGame() {
     game.debt = 5500;
     game.health = 100;
     game.freeSpace = 100;
-    game.dateText = "12-02-1996";
+    game.day = 2;
+    game.year = 1996;
     game.currentLocationName = std::string(locationName(1));
     const int prices[kItems] = {1200, 0, 480, 0, 35, 2650, 0, 1800, 240, 0, 110, 420};
     for (int item = 1; item <= kItems; ++item) {
@@ -81,7 +82,8 @@ std::vector<NamedFrame> typicalScreens() {
     add(screens, "board after the purchase (cash, space, holding)");
 
     game.currentLocationName = std::string(locationName(3));
-    game.dateText = "12-03-1996";
+    game.day = 3;
+    game.year = 1996;
     showPriceBoard(game);
     add(screens, "next day at another place");
 

@@ -56,7 +56,7 @@ Answer typed(const std::string& text) {
     return keys;
 }
 
-int dayOf(const GameState& game) { return (game.dateText.at(3) - '0') * 10 + (game.dateText.at(4) - '0'); }
+int dayOf(const GameState& game) { return game.day; }
 
 // The board letter of an item on today's board.
 std::string letterOf(const GameState& game, int item) {
@@ -76,7 +76,7 @@ struct Plan {
 // The figures an answer may change.
 using Figures = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int16_t, std::int16_t, std::string>;
 
-Figures figures(const GameState& g) { return {g.cash, g.bank, g.debt, g.health, g.freeSpace, g.dateText}; }
+Figures figures(const GameState& g) { return {g.cash, g.bank, g.debt, g.health, g.freeSpace, dateText(g)}; }
 
 struct Trader {
     const GameState* game = nullptr;
@@ -108,7 +108,7 @@ std::optional<Plan> saleToMake(const GameState& game) {
 
 // One purchase a day, of the item furthest below its usual price.
 std::optional<Plan> purchaseToMake(const GameState& game) {
-    if (trader->boughtOn == game.dateText || dayOf(game) == 31 || game.freeSpace <= 0 || game.cash <= 0) {
+    if (trader->boughtOn == dateText(game) || dayOf(game) == 31 || game.freeSpace <= 0 || game.cash <= 0) {
         return std::nullopt;
     }
     int best = 0;
@@ -156,7 +156,7 @@ std::vector<Answer> answersFor(const Frame& screen, const GameState& game) {
     }
     if (rowHas(screen, 25, "How many do you buy? ")) {
         trader->paid[static_cast<std::size_t>(trader->buying.item)] = game.market[trader->buying.item].price;
-        trader->boughtOn = game.dateText;
+        trader->boughtOn = dateText(game);
         ++run.purchases;
         return {typed(std::to_string(trader->buying.amount))};
     }

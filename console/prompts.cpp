@@ -5,7 +5,6 @@
 #include "console/console.hpp"
 #include "console/format.hpp"
 #include "console/keys.hpp"
-#include "themes/theme.hpp"
 
 namespace kavelmir {
 
@@ -96,14 +95,14 @@ std::int32_t readAmount() {
     return static_cast<std::int32_t>(std::nearbyint(parseNumber(entry.text)));
 }
 
-std::string readName() {
+std::string readName(std::string_view fallback) {
     const Entry entry = readEntry(30, 30, [](char key) {
         const auto code = static_cast<unsigned char>(key);
         return code >= 32 && code <= 126;
     });
     std::string name = trimmed(entry.text);
     if (entry.escaped || name.empty()) {
-        return std::string(themeText(Slot::anonymous_name));
+        return std::string(fallback);
     }
     return name;
 }

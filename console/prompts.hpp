@@ -23,7 +23,9 @@ void setNormalColours();
 [[nodiscard]] std::string waitForKeyIn(std::string_view allowed);
 void pressSpaceToContinue();
 [[nodiscard]] std::int32_t readAmount();
-[[nodiscard]] std::string readName();
+// A name of up to 30 printable characters, trimmed; `fallback` when the
+// player gives none (Esc, or only blanks).
+[[nodiscard]] std::string readName(std::string_view fallback);
 void showTimedMessage(std::string_view message);
 
 }  // namespace kavelmir

@@ -22,7 +22,8 @@ constexpr int kLowHealth = 50;
 
 struct Chase {
     std::int16_t pursuers = 0;
-    bool over = false;  // got away, or nobody left standing
+    bool over = false;    // got away, or nobody left standing
+    bool killed = false;  // the player is dead: the game is over
 };
 
 // The leader and his followers; with ten or more of them someone may cry out
@@ -73,7 +74,7 @@ void fight(const GameState& game, Chase& chase) {
     }
     setColor(kShotForeground, kScreenBackground);
     showTimedMessage(themeText(Slot::player_shoots));
-    const auto guns = static_cast<double>(game.guns.size());
+    const auto guns = static_cast<double>(game.guns.count());
     if (roundedOf(draw() * guns) != 0) {
         printLine(themeText(Slot::player_hits));
         --chase.pursuers;
@@ -85,7 +86,7 @@ void fight(const GameState& game, Chase& chase) {
     }
 }
 
-void pursuersShoot(GameState& game, const Chase& chase) {
+void pursuersShoot(GameState& game, Chase& chase) {
     setColor(kShotForeground, kScreenBackground);
     showTimedMessage(themeText(Slot::enemy_shoots));
     if (roundedOf(draw() * (chase.pursuers + 1) / 2) == 0) {
@@ -99,7 +100,7 @@ void pursuersShoot(GameState& game, const Chase& chase) {
     game.health = saturated<std::int16_t>(static_cast<std::int64_t>(game.health) - damage);
     if (game.health < 1) {
         printLine(themeText(Slot::player_killed));
-        game.gameOver = true;
+        chase.killed = true;
     }
 }
 
@@ -154,19 +155,22 @@ void collectLoot(GameState& game) {
 
 }  // namespace
 
-void runChase(GameState& game) {
+Outcome runChase(GameState& game) {
     Chase chase;
     // The group grows with notoriety. At the very top of its range the count
     // would pass the 16-bit limit by two; it stops at the limit.
     chase.pursuers = saturated<std::int16_t>(floorOf(draw() * game.heat + 3));
     do {
         playRound(game, chase);
-    } while (!game.gameOver && !chase.over);
+    } while (!chase.killed && !chase.over);
 
-    if (game.gameOver || chase.pursuers > 0) {
-        return;
+    if (chase.killed) {
+        return Outcome::gameOver;
     }
-    collectLoot(game);
+    if (chase.pursuers == 0) {
+        collectLoot(game);
+    }
+    return Outcome::goesOn;
 }
 
 }  // namespace kavelmir

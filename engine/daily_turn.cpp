@@ -35,7 +35,7 @@ void coolHeat(GameState& game) {
 
 }  // namespace
 
-void runDailyTurn(GameState& game) {
+Outcome runDailyTurn(GameState& game) {
     chargeInterest(game);
     game.currentLocationName = game.locationNames[game.location];
 
@@ -44,15 +44,13 @@ void runDailyTurn(GameState& game) {
         const std::int32_t a = floorOf(draw() * game.heat);
         const std::int32_t b = floorOf(draw() * 6);
         if (a > 8 || b == 1) {
-            runChase(game);
-            if (game.gameOver) {
-                return;
+            if (runChase(game) == Outcome::gameOver) {
+                return Outcome::gameOver;
             }
         }
         if (floorOf(draw() * 3) == 1) {
-            runRandomEvent(game);
-            if (game.gameOver) {
-                return;
+            if (runRandomEvent(game) == Outcome::gameOver) {
+                return Outcome::gameOver;
             }
         }
         if (game.location == kHome) {
@@ -66,6 +64,7 @@ void runDailyTurn(GameState& game) {
     }
     game.firstDay = false;
     drawMarket(game);
+    return Outcome::goesOn;
 }
 
 }  // namespace kavelmir

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/outcome.hpp"
+
 namespace kavelmir {
+
 struct GameState;
 
 // The start of a day: interest, the day's location, the chase and event
-// draws, the lenders at home, cooling and the day's market.
-void runDailyTurn(GameState& game);
+// draws, the lenders at home, cooling and the day's market. A chase or dare
+// that ends the game ends the turn there.
+Outcome runDailyTurn(GameState& game);
 
 }  // namespace kavelmir

@@ -16,6 +16,7 @@
 #include "engine/high_scores/table.hpp"
 #include "engine/money.hpp"
 #include "engine/status_panel.hpp"
+#include "themes/theme.hpp"
 
 namespace kavelmir {
 
@@ -28,7 +29,7 @@ std::string askHighScoreName() {
     setCursorVisible(true);
     printText(" Please enter your name: ");
     setColor(1, 7);
-    std::string name = readName();
+    std::string name = readName(themeText(Slot::anonymous_name));
     setCursorVisible(false);
     return name;
 }

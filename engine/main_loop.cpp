@@ -18,22 +18,20 @@ namespace kavelmir {
 
 namespace {
 
-constexpr int kLastDay = 31;
-
 // The days of one game: each starts with the daily turn and ends with a
-// journey; an encounter that ends the game skips the day's trading.
+// journey; an encounter that ends the game skips the day's trading. Nothing
+// during trading ends a game.
 void playDays(GameState& game) {
     for (;;) {
-        runDailyTurn(game);
-        if (game.gameOver) {
+        if (runDailyTurn(game) == Outcome::gameOver) {
             return;
         }
-        do {
+        Journey journey = Journey::stayed;
+        while (journey != Journey::travelled) {
             showPriceBoard(game);
-            tradeMenu(game);
-        } while (!game.travelled);
-        const int day = advanceDate(game);
-        if (day > kLastDay || game.gameOver) {
+            journey = tradeMenu(game);
+        }
+        if (advanceDate(game) > kLastDay) {
             return;
         }
     }
@@ -66,15 +64,14 @@ int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t>
         }
         openConsole();
         loadHighScores();
-        for (;;) {
-            if (game.location == 0) {  // only before the first game of the run
+        for (bool firstGame = true;; firstGame = false) {
+            if (firstGame) {  // the introduction comes once a run, before its first game
                 showIntro();
             }
             newGame(game);
             playDays(game);
             finishGame(game);
-            game.gameOver = !askPlayAgain();
-            if (game.gameOver) {
+            if (!askPlayAgain()) {
                 closeConsole();
                 return 0;
             }
@@ -96,8 +93,8 @@ void newGame(GameState& game) {
     game.cash = 2000;
     game.location = 1;
 
-    const std::int32_t year = roundedOf(draw() * 49 + 1950);
-    game.dateText = "12-01-" + std::to_string(year);
+    game.year = static_cast<std::int16_t>(roundedOf(draw() * 49 + 1950));  // 1950 to 1999
+    game.day = 1;
 
     // The data lines are read afresh for every game.
     for (int location = 1; location <= kLocations; ++location) {
@@ -116,11 +113,9 @@ void newGame(GameState& game) {
 }
 
 int advanceDate(GameState& game) {
-    // Characters 4 and 5 of "12-dd-yyyy" are the day.
-    const int day = (game.dateText.at(3) - '0') * 10 + (game.dateText.at(4) - '0') + 1;
+    const int day = game.day + 1;
     if (day <= kLastDay) {
-        game.dateText[3] = static_cast<char>('0' + day / 10);
-        game.dateText[4] = static_cast<char>('0' + day % 10);
+        game.day = static_cast<std::int16_t>(day);
     }
     return day;
 }

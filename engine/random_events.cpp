@@ -6,7 +6,7 @@
 
 namespace kavelmir {
 
-void runRandomEvent(GameState& game) {
+Outcome runRandomEvent(GameState& game) {
     switch (floorOf(draw() * 22)) {
     case 1: loseStash(game, kItem3); break;
     case 2: loseStash(game, kItem12); break;
@@ -18,7 +18,7 @@ void runRandomEvent(GameState& game) {
     case 9:
     case 10:
     case 11: offerSpace(game); break;
-    case 12: putDare(game); break;
+    case 12: return putDare(game);
     case 13:
     case 14:
     case 15: hearRemark(game); break;
@@ -30,6 +30,7 @@ void runRandomEvent(GameState& game) {
     case 21: hearSong(game); break;
     default: break;  // 0 and 7: a quiet day
     }
+    return Outcome::goesOn;
 }
 
 }  // namespace kavelmir

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/outcome.hpp"
+
 namespace kavelmir {
+
 struct GameState;
 
-// The day's random event, chosen by one throw of the event die.
-void runRandomEvent(GameState& game);
+// The day's random event, chosen by one throw of the event die; a dare taken
+// ends the game.
+Outcome runRandomEvent(GameState& game);
 
 }  // namespace kavelmir

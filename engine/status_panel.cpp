@@ -113,7 +113,7 @@ void showStatusPanel(const GameState& game) {
     locate(6, 15);
     formatUsing("$$#,###,###,###", game.cash);
     locate(8, 27);
-    formatUsing("###", static_cast<std::int32_t>(game.guns.size()));
+    formatUsing("###", game.guns.count());
     if (game.health < 50) {
         setColor(4, 7);
     }
@@ -130,7 +130,7 @@ void showStatusPanel(const GameState& game) {
 
     setColor(1, 7);
     locate(1, 4);
-    printText(game.dateText);
+    printText(dateText(game));
     locate(1, 66);
     formatUsing("Space ##,###", game.freeSpace);
 

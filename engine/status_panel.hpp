@@ -1,7 +1,7 @@
 #pragma once
+// The status panel that frames every game screen, and the price board.
 
 namespace kavelmir {
-// The status panel that frames every game screen, and the price board.
 
 struct GameState;
 

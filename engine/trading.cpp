@@ -148,21 +148,22 @@ int heatRange(bool buying, std::int32_t units) {
     return 10;
 }
 
-void tradeMenu(GameState& game) {
+Journey tradeMenu(GameState& game) {
     const TradeQuestion question = tradeQuestion(game);
     setQuestionColours();
     locate(25, (80 - static_cast<int>(question.text.size())) / 2);
     printText(question.text);
     const std::string key = askKey(question.keys);
-    game.travelled = false;
+    Journey journey = Journey::stayed;
     if (key == "B") {
         buy(game);
     } else if (key == "S") {
         sell(game);
     } else {
-        travelMenu(game);
+        journey = travelMenu(game);
     }
     setCursorVisible(false);
+    return journey;
 }
 
 }  // namespace kavelmir

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/travel.hpp"
+
 namespace kavelmir {
 
 struct GameState;
 
-// One action on the price board: buy, sell, or the travel menu.
-void tradeMenu(GameState& game);
+// One action on the price board: buy, sell, or the travel menu; only a
+// journey elsewhere ends the day's trading.
+Journey tradeMenu(GameState& game);
 
 // The trade question as it stands for the player's cash, space and goods,
 // and the keys it accepts.

@@ -53,7 +53,7 @@ void playTravelBanner() {
 
 }  // namespace
 
-void travelMenu(GameState& game) {
+Journey travelMenu(GameState& game) {
     showStatusPanel(game);
     listDestinations(game);
     setQuestionColours();
@@ -66,10 +66,10 @@ void travelMenu(GameState& game) {
     game.location = static_cast<std::int16_t>(waitForDestination());
     setCursorVisible(false);
     if (game.location == oldLocation) {
-        return;  // staying put: back to the board
+        return Journey::stayed;  // back to the board
     }
-    game.travelled = true;
     playTravelBanner();
+    return Journey::travelled;
 }
 
 }  // namespace kavelmir

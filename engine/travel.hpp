@@ -1,9 +1,14 @@
 #pragma once
 
 namespace kavelmir {
+
 struct GameState;
 
-// The destination list; a journey elsewhere sets `travelled` and plays the banner.
-void travelMenu(GameState& game);
+// Where the travel menu leaves the player: at the same place (back to the
+// board), or travelled elsewhere, which ends the day.
+enum class Journey { stayed, travelled };
+
+// The destination list; a journey elsewhere plays the banner.
+Journey travelMenu(GameState& game);
 
 }  // namespace kavelmir

@@ -1,13 +1,11 @@
-// The catalogue's numbers, shared by both themes: the theme only names the
-// goods. basePrice and spread set the day's price range; surgeFlag marks the
-// goods whose price can shoot up, floodFlag those whose market can be flooded
-// (-1 set, 0 clear).
+// The catalogue's numbers, shared by both themes: the themes only name the
+// goods.
 
-#include "themes/theme.hpp"
+#include "themes/catalogue.hpp"
 
 namespace kavelmir {
 
-constinit const std::array<CatalogueNumbers, kItemCount> kCatalogueNumbers{{
+constinit const std::array<CatalogueNumbers, kItems> kCatalogueNumbers{{
     // basePrice, spread, surgeFlag, floodFlag
     {1000, 3500, 0, -1},    // item 1
     {15000, 15000, -1, 0},  // item 2

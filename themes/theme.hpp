@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "themes/catalogue.hpp"
+
 namespace kavelmir {
 
 // clang-format off
@@ -46,8 +48,6 @@ enum class Slot : int {
 // clang-format on
 
 inline constexpr std::size_t kSlotCount = static_cast<std::size_t>(Slot::count);
-inline constexpr int kLocationCount = 6;
-inline constexpr int kItemCount = 12;
 
 // Slot `quip_01` + (n - 1) is remark n; `song_01` + (n - 1) is song n.
 [[nodiscard]] constexpr Slot quipSlot(int n) { return static_cast<Slot>(static_cast<int>(Slot::quip_01) + n - 1); }
@@ -56,20 +56,11 @@ inline constexpr int kItemCount = 12;
 // Texts are code-page-437 bytes, printed exactly as stored.
 struct Theme {
     std::array<std::string_view, kSlotCount> slots{};
-    std::array<std::string_view, kLocationCount> locationNames{};  // locations 1..6 at 0..5
-    std::array<std::string_view, kItemCount> itemNames{};          // items 1..12 at 0..11
+    std::array<std::string_view, kLocations> locationNames{};  // locations 1..6 at 0..5
+    std::array<std::string_view, kItems> itemNames{};          // items 1..12 at 0..11
 
     [[nodiscard]] constexpr std::string_view text(Slot slot) const { return slots[static_cast<std::size_t>(slot)]; }
 };
-
-// The catalogue's numbers, the same in both themes; item n at index n - 1.
-struct CatalogueNumbers {
-    std::int16_t basePrice;
-    std::int16_t spread;
-    std::int16_t surgeFlag;
-    std::int16_t floodFlag;
-};
-extern const std::array<CatalogueNumbers, kItemCount> kCatalogueNumbers;
 
 // The two shipped themes, each in its own source; a program links one.
 extern const Theme kGravoltaTheme;  // gravolta

@@ -1,8 +1,10 @@
 #pragma once
-
-namespace kavelmir {
 // The events the event die can pick, one operation each. Each one tests its
 // own conditions and, when they fail, leaves screen and state alone.
+
+#include "engine/outcome.hpp"
+
+namespace kavelmir {
 
 struct GameState;
 
@@ -20,7 +22,7 @@ void loseCash(GameState& game);
 // Things offered and dared.
 void offerWeapon(GameState& game);
 void offerSpace(GameState& game);
-void putDare(GameState& game);
+Outcome putDare(const GameState& game);
 
 // Things heard and done along the way.
 void hearRemark(const GameState& game);

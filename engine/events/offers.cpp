@@ -1,6 +1,7 @@
 // Events that ask the player something: a weapon or more carrying space for
 // sale, and the dare.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -18,27 +19,28 @@ namespace kavelmir {
 
 namespace {
 
-constexpr std::string_view kWeaponLetters = "B3RS";
-constexpr std::size_t kMostWeapons = 4;
+// The guns in the order the offer's draw picks them.
+constexpr std::array<Gun, kGunKinds> kGunsInDrawOrder = {Gun::b, Gun::three, Gun::r, Gun::s};
 constexpr std::int16_t kSpacePerWeapon = 4;
 constexpr std::int16_t kSpaceBought = 20;
 
-Slot weaponName(char letter) {
-    switch (letter) {
-    case 'B': return Slot::gun_name_b;
-    case '3': return Slot::gun_name_3;
-    case 'R': return Slot::gun_name_r;
-    default: return Slot::gun_name_s;
+Slot weaponName(Gun gun) {
+    switch (gun) {
+    case Gun::b: return Slot::gun_name_b;
+    case Gun::three: return Slot::gun_name_3;
+    case Gun::r: return Slot::gun_name_r;
+    case Gun::s: return Slot::gun_name_s;
     }
+    return Slot::gun_name_s;
 }
 
-// One of the weapons not yet owned. A single draw picks B or S one time in
-// six and 3 or R one time in three; a letter already owned is drawn again.
-char unownedWeapon(const GameState& game) {
+// One of the guns not yet owned. A single draw picks B or S one time in six
+// and 3 or R one time in three; a gun already owned is drawn again.
+Gun unownedWeapon(const GameState& game) {
     for (;;) {
-        const char letter = kWeaponLetters[static_cast<std::size_t>(floorOf(draw() * 3 + 1.5) - 1)];
-        if (game.guns.find(letter) == std::string::npos) {
-            return letter;
+        const Gun gun = kGunsInDrawOrder[static_cast<std::size_t>(floorOf(draw() * 3 + 1.5) - 1)];
+        if (!game.guns.has(gun)) {
+            return gun;
         }
     }
 }
@@ -50,20 +52,20 @@ bool answersYes() { return askKey("YN") == "Y"; }
 
 void offerWeapon(GameState& game) {
     const std::int32_t price = floorOf(draw() * 125 + 375);
-    if (game.guns.size() >= kMostWeapons || price > game.cash || game.freeSpace <= 3) {
+    if (game.guns.count() >= static_cast<int>(kGunKinds) || price > game.cash || game.freeSpace <= 3) {
         return;
     }
     showStatusPanel(game);
-    const char letter = unownedWeapon(game);
+    const Gun gun = unownedWeapon(game);
     setQuestionColours();
     printText(" Would you like to buy a ");
-    printText(themeText(weaponName(letter)));
+    printText(themeText(weaponName(gun)));
     printText(" for $");
     printText(plainDigits(price));
     printText("? ");
     if (answersYes()) {
         game.cash -= price;
-        game.guns += letter;
+        game.guns.add(gun);
         game.freeSpace = saturated<std::int16_t>(game.freeSpace - kSpacePerWeapon);
     }
 }
@@ -86,20 +88,20 @@ void offerSpace(GameState& game) {
 }
 
 // Taking the dare is the end of the game; refusing it leaves no trace.
-void putDare(GameState& game) {
+Outcome putDare(const GameState& game) {
     showStatusPanel(game);
     printLine(themeText(Slot::dare_line));
     setQuestionColours();
     printText(themeText(Slot::dare_prompt));
     if (!answersYes()) {
-        return;
+        return Outcome::goesOn;
     }
     printLine("Y");
     printLine();
     printLine(themeText(Slot::dare_result1));
     printLine(themeText(Slot::dare_result2));
     pressSpaceToContinue();
-    game.gameOver = true;
+    return Outcome::gameOver;
 }
 
 }  // namespace kavelmir

@@ -7,7 +7,6 @@
 #include "console/prompts.hpp"
 #include "support/console_fixture.hpp"
 #include "support/screen_text.hpp"
-#include "themes/theme.hpp"
 
 namespace kavelmir {
 
@@ -15,17 +14,12 @@ namespace {
 
 const std::string kUp("\0H", 2);
 const std::string kF1("\0;", 2);
+constexpr std::string_view kAnonymous = "Nobody At All";
 
 class Prompts : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        static const Theme theme = [] {
-            Theme t{};
-            t.slots[static_cast<std::size_t>(Slot::anonymous_name)] = "Nobody At All";
-            return t;
-        }();
-        useTheme(theme);  // outlives the test: later tests may read the chosen theme
         setColor(1, 7);
         clearScreen();
     }
@@ -140,7 +134,7 @@ TEST_F(Prompts, ReadName) {
         clearScreen();
         locate(20, 26);
         keys(c.keys);
-        EXPECT_EQ(readName(), c.result) << c.name;
+        EXPECT_EQ(readName(kAnonymous), c.result) << c.name;
     }
 }
 
@@ -152,7 +146,7 @@ TEST_F(Prompts, ReadNameKeepsThirtyCharacters) {
     }
     typed.emplace_back("\r");
     keys(typed);
-    const std::string name = readName();
+    const std::string name = readName(kAnonymous);
     EXPECT_EQ(name.size(), 30U);
     EXPECT_EQ(name.back(), 'd');
     EXPECT_EQ(screenRow(20).substr(25, 31), name + " ");

@@ -15,6 +15,7 @@
 #include "engine/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/encounter_theme.hpp"
+#include "support/gun_letters.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
@@ -70,7 +71,7 @@ TEST_F(Chase, FailedGetawayIsFollowedByTheirShot) {
 }
 
 TEST_F(Chase, ArmedPlayerGetsAwayAfterAHitWithoutLoot) {
-    game.guns = "B";
+    game.guns = gunsFrom("B");
     const std::uint32_t start = stateWhere([] {
         (void)floorDraw(0, 3);
         (void)floorDraw(3);
@@ -98,7 +99,7 @@ class FightToTheEnd : public Chase, public ::testing::WithParamInterface<FightCa
 
 TEST_P(FightToTheEnd, LootThenPerhapsTheDoctor) {
     const FightCase& c = GetParam();
-    game.guns = "RS";
+    game.guns = gunsFrom("RS");
     game.health = c.health;
     game.cash = c.cash;
     std::int32_t loot = 0;
@@ -123,11 +124,12 @@ TEST_P(FightToTheEnd, LootThenPerhapsTheDoctor) {
     if (c.doctorComes) {
         keys({c.answer});
     }
-    EXPECT_FALSE(playFrom(start, [this] { runChase(game); }));
+    Outcome outcome = Outcome::gameOver;
+    EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(game); }));
     EXPECT_EQ(scripted::keysLeft(), 0U);
     EXPECT_EQ(randomState(), stateAfterDraws(start, 11));
     EXPECT_EQ(scripted::ticks(), 5U * 18U) << "three shots of the player, two of theirs";
-    EXPECT_FALSE(game.gameOver);
+    EXPECT_EQ(outcome, Outcome::goesOn);
     EXPECT_FALSE(screenFrame().cursorVisible);
 
     const std::string doctor = " Will you pay $" + plainDigits(fee) + " to have a doctor sew you up? ";
@@ -178,11 +180,12 @@ TEST_P(Wounds, HealthIsRedrawnInPlaceWithItsColours) {
         return c.damage == 0 || damage == c.damage;
     });
     keys({"n", " "});  // no weapon: standing there is the only fight there is
-    const bool waiting = playFrom(start, [this] { runChase(game); });
+    Outcome outcome = Outcome::goesOn;
+    const bool waiting = playFrom(start, [&] { outcome = runChase(game); });
     EXPECT_EQ(waiting, !c.killed) << "a survivor is asked again in the next round";
     EXPECT_EQ(randomState(), stateAfterDraws(start, c.killed ? 4 : 5));
     EXPECT_EQ(game.health, c.health - damage);
-    EXPECT_EQ(game.gameOver, c.killed);
+    EXPECT_EQ(outcome == Outcome::gameOver, c.killed);
     if (!c.killed) {
         return;  // the next round's panel is on the screen now
     }
@@ -249,10 +252,11 @@ TEST_F(Chase, HugeGroupAndWoundStopAtTheSixteenBitLimits) {
         return pursuersHit(32767) && floorDraw(32767 * 1.5, 5) > 100 + 32768;
     });
     keys({"n", " "});
-    EXPECT_FALSE(playFrom(start, [this] { runChase(game); }));
+    Outcome outcome = Outcome::goesOn;
+    EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(game); }));
     EXPECT_EQ(screenRow(19), fullRow(pursuerLine(32766)));
     EXPECT_EQ(game.health, std::numeric_limits<std::int16_t>::min());
-    EXPECT_TRUE(game.gameOver);
+    EXPECT_EQ(outcome, Outcome::gameOver);
     EXPECT_EQ(randomState(), stateAfterDraws(start, 4));
 }
 
@@ -296,7 +300,7 @@ TEST_F(Chase, ShotMessagesBlinkUntilTheOutcomeCoversThem) {
     shortOutcomes.slots[static_cast<std::size_t>(Slot::player_misses)] = " Miss!";
     shortOutcomes.slots[static_cast<std::size_t>(Slot::enemy_misses)] = " Phew!";
     useTheme(shortOutcomes);
-    game.guns = "B";
+    game.guns = gunsFrom("B");
     const std::uint32_t start = stateWhere([] {
         (void)floorDraw(0, 3);
         (void)floorDraw(3);

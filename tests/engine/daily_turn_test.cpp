@@ -184,9 +184,8 @@ TEST_P(EncounterEndsTheGame, TheTurnReturnsAtOnce) {
     keys(GetParam().answers);
     setRandomState(*start);
 
-    runDailyTurn(game);  // the lenders would wait for a key that never comes
-
-    EXPECT_TRUE(game.gameOver);
+    // The lenders would wait for a key that never comes.
+    EXPECT_EQ(runDailyTurn(game), Outcome::gameOver);
     EXPECT_EQ(scripted::keysLeft(), 0U);
     EXPECT_EQ(randomState(), stateAfterDraws(*start, GetParam().drawsTaken));
     EXPECT_EQ(game.debt, 5500);  // the interest was charged all the same

@@ -10,6 +10,7 @@
 
 #include "engine/draws.hpp"
 #include "support/game_fixture.hpp"
+#include "support/gun_letters.hpp"
 
 namespace kavelmir {
 
@@ -27,9 +28,12 @@ class AdvanceDate : public ::testing::TestWithParam<DateStep> {};
 
 TEST_P(AdvanceDate, MovesTheDayOnAndLeavesMonthAndYearAlone) {
     GameState game;
-    game.dateText = GetParam().before;
+    const std::string before = GetParam().before;
+    game.day = static_cast<std::int16_t>(std::stoi(before.substr(3, 2)));
+    game.year = static_cast<std::int16_t>(std::stoi(before.substr(6)));
+    ASSERT_EQ(dateText(game), before);
     EXPECT_EQ(advanceDate(game), GetParam().day);
-    EXPECT_EQ(game.dateText, GetParam().after);
+    EXPECT_EQ(dateText(game), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, AdvanceDate,
@@ -51,7 +55,7 @@ TEST_F(NewGame, AReplayResetsTheGameButNotTheHoldingNames) {
     game.carried = 93;
     game.heat = 41;
     game.location = 4;
-    game.guns = "B3";
+    game.guns = gunsFrom("B3");
     game.firstDay = false;
     game.holdings[4] = Holding{"Tires    ", 93};
     game.catalogue[2].name = "garbage";
@@ -66,7 +70,7 @@ TEST_F(NewGame, AReplayResetsTheGameButNotTheHoldingNames) {
     EXPECT_EQ(game.carried, 0);
     EXPECT_EQ(game.heat, 0);
     EXPECT_EQ(game.location, 1);
-    EXPECT_EQ(game.guns, "");
+    EXPECT_TRUE(game.guns.empty());
     EXPECT_TRUE(game.firstDay);
     EXPECT_EQ(game.holdings[4].count, 0);
     EXPECT_EQ(game.holdings[4].name, "Tires    ");
@@ -91,7 +95,7 @@ TEST_F(NewGame, DrawsTheYearWithOneDraw) {
     // From this state the next draw is 0.5505335: 1976.98 rounds to 1977.
     setRandomState(0x58E500);
     newGame(game);
-    EXPECT_EQ(game.dateText, "12-01-1977");
+    EXPECT_EQ(dateText(game), "12-01-1977");
     const std::uint32_t after = randomState();
     setRandomState(0x58E500);
     (void)rnd();
@@ -104,8 +108,8 @@ TEST_F(NewGame, YearsRunFrom1950To1999BothIncluded) {
     for (std::uint32_t state = 0; state < (1U << 24); state += 4099) {
         setRandomState(state);
         newGame(game);
-        ASSERT_EQ(game.dateText.substr(0, 6), "12-01-");
-        const int year = std::stoi(game.dateText.substr(6));
+        ASSERT_EQ(dateText(game).substr(0, 6), "12-01-");
+        const int year = std::stoi(dateText(game).substr(6));
         earliest = std::min(earliest, year);
         latest = std::max(latest, year);
     }

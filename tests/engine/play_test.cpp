@@ -132,7 +132,7 @@ TEST(Board, EnterAtTheItemChoiceCancels) {
 TEST(Journey, ToTheSamePlaceGoesBackToTheSameDaysBoard) {
     const ScenarioOutcome before = play({" "});
     const ScenarioOutcome outcome = play({" ", "J", "1"});
-    EXPECT_EQ(outcome.game.dateText, "12-01-1977");
+    EXPECT_EQ(dateText(outcome.game), "12-01-1977");
     EXPECT_EQ(outcome.game.location, 1);
     EXPECT_EQ(outcome.ticks, 0U);
     EXPECT_EQ(outcome.game.todaySet, before.game.todaySet);
@@ -142,7 +142,7 @@ TEST(Journey, ToTheSamePlaceGoesBackToTheSameDaysBoard) {
 TEST(Journey, ElsewhereTakesTwentyOneTicksAndStartsTheNextDayThere) {
     const ScenarioOutcome outcome = play({" ", "J", "3"});
     EXPECT_EQ(outcome.ticks, 21U);
-    EXPECT_EQ(outcome.game.dateText, "12-02-1977");
+    EXPECT_EQ(dateText(outcome.game), "12-02-1977");
     EXPECT_EQ(outcome.game.location, 3);
     EXPECT_EQ(outcome.game.currentLocationName, "Yamaha      ");
     EXPECT_EQ(outcome.game.debt, 6050);

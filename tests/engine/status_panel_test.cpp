@@ -72,12 +72,12 @@ TEST_F(Panel, HoldingsFillTheRightHalfWithoutGaps) {
 TEST_F(Panel, FiguresEndAtColumnTwentyNine) {
     game.cash = 1234567;
     game.bank = -5;
-    game.guns = "";
+    game.guns.clear();
     showStatusPanel(game);
     EXPECT_EQ(cells(6, 15, 29), "     $1,234,567");
     EXPECT_EQ(cells(8, 27, 29), "  0");
     EXPECT_EQ(cells(12, 15, 29), "            -$5");
-    EXPECT_EQ(cells(1, 4, 13), "12-01-" + game.dateText.substr(6));
+    EXPECT_EQ(cells(1, 4, 13), "12-01-" + dateText(game).substr(6));
     EXPECT_EQ(cells(1, 66, 77), "Space    100");
     EXPECT_EQ(colours(1, 66, 77), repeated("17", 12));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/draws.hpp"
@@ -38,11 +39,17 @@ protected:
     // One action as the main loop runs it: the board, then the trade menu.
     void trade(const std::vector<std::string>& typed) {
         keys(typed);
+        journey.reset();
         untilKeysRunOut([&] {
             showPriceBoard(game);
-            tradeMenu(game);
+            journey = tradeMenu(game);
         });
     }
+
+    // The last trade ended the day with a journey elsewhere.
+    [[nodiscard]] bool travelled() const { return journey == Journey::travelled; }
+
+    std::optional<Journey> journey;
 
     // Sets a state whose next draw is at least 0.95, so that a deal adds the
     // most heat its size allows.
@@ -91,12 +98,11 @@ TEST_F(Trading, KeysNotOfferedAreIgnored) {
     game.cash = 0;
     trade({"B", "S", "\r", "x", kUp});
     EXPECT_EQ(screenRow(25), padded("Will you J>et? ", 32));
-    EXPECT_FALSE(game.travelled);
+    EXPECT_FALSE(travelled());
 }
 
 TEST_F(Trading, PurchaseAsksForTheItemAndTheAmountAndMovesMoneyAndGoods) {
     game.heat = 3;
-    game.travelled = true;  // whatever the last day left: the question clears it
     const GameState start = game;
     trade({"b", "D", "1", "\x1b", kUp, "a"});
     EXPECT_EQ(screenRow(24), padded(" What do you wish to buy? Seat", 1));
@@ -104,7 +110,7 @@ TEST_F(Trading, PurchaseAsksForTheItemAndTheAmountAndMovesMoneyAndGoods) {
     EXPECT_EQ(rowColours(screenFrame(), 24).substr(0, 2), "57");
     EXPECT_EQ(rowColours(screenFrame(), 24).substr(3 * 26, 2), "07");  // the item name
     EXPECT_TRUE(screenFrame().cursorVisible);
-    EXPECT_FALSE(game.travelled);
+    EXPECT_FALSE(travelled());
 
     game = start;
     trade({"b", "a", "1", "\r"});
@@ -188,7 +194,7 @@ TEST_F(Trading, EnterCancelsTheItemChoice) {
     EXPECT_EQ(screenRow(24), padded(" What do you wish to buy? ", 1));
     EXPECT_EQ(screenRow(25), std::string(80, ' '));
     EXPECT_EQ(game.cash, 2000);
-    EXPECT_FALSE(game.travelled);
+    EXPECT_FALSE(travelled());
     EXPECT_FALSE(screenFrame().cursorVisible);
 }
 

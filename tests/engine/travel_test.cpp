@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -28,8 +29,11 @@ class Travel : public GameTest {
 protected:
     void travel(const std::vector<std::string>& typed) {
         keys(typed);
-        untilKeysRunOut([&] { travelMenu(game); });
+        journey.reset();
+        untilKeysRunOut([&] { journey = travelMenu(game); });
     }
+
+    std::optional<Journey> journey;
 };
 
 TEST_F(Travel, ListsTheSixPlacesInTwoRowsWithTheirBlanks) {
@@ -55,7 +59,7 @@ TEST_F(Travel, ChoosingTheCurrentPlaceChangesNothing) {
     const std::uint32_t ticks = scripted::ticks();
     travel({"4"});
     EXPECT_EQ(game.location, 4);
-    EXPECT_FALSE(game.travelled);
+    EXPECT_EQ(journey, Journey::stayed);
     EXPECT_EQ(scripted::ticks(), ticks);  // no banner
     EXPECT_FALSE(screenFrame().cursorVisible);
 }
@@ -65,7 +69,7 @@ TEST_F(Travel, AJourneyBlinksTheBannerForTwentyOneTickChanges) {
     const int frames = scripted::framesShown();
     travel({"5"});
     EXPECT_EQ(game.location, 5);
-    EXPECT_TRUE(game.travelled);
+    EXPECT_EQ(journey, Journey::travelled);
     EXPECT_EQ(scripted::ticks(), ticks + 21);
     EXPECT_GE(scripted::framesShown() - frames, 21);  // every step is shown
     std::string banner;

@@ -95,7 +95,7 @@ ScenarioOutcome* WholeGame::finished = nullptr;
 TEST_F(WholeGame, LastsThirtyOneDaysAndEndsAtPlayAgain) {
     const ScenarioOutcome& end = *finished;
     ASSERT_FALSE(end.exitStatus);
-    EXPECT_EQ(end.game.dateText.substr(0, 6), "12-31-");
+    EXPECT_EQ(dateText(end.game).substr(0, 6), "12-31-");
     EXPECT_EQ(end.game.debt, debtAfterDays(31));  // exactly 31 daily turns
     EXPECT_EQ(rowText(end.screen, 25).substr(33, 11), "Play again?");
     EXPECT_EQ(rowColours(end.screen, 25).substr(3 * 33, 2), "57");
@@ -107,19 +107,17 @@ TEST_F(WholeGame, LastsThirtyOneDaysAndEndsAtPlayAgain) {
 TEST_F(WholeGame, YesStartsANewGameWithoutTheIntroduction) {
     const ScenarioOutcome again = answered({"y"});
     ASSERT_FALSE(again.exitStatus);
-    EXPECT_EQ(again.game.dateText.substr(0, 6), "12-01-");
+    EXPECT_EQ(dateText(again.game).substr(0, 6), "12-01-");
     EXPECT_EQ(again.game.debt, 5500);
     EXPECT_EQ(again.game.cash, 2000);
     EXPECT_EQ(again.game.location, 1);
-    EXPECT_FALSE(again.game.gameOver);
-    EXPECT_TRUE(shows(again.screen, 1, again.game.dateText));  // the panel, not the title screen
+    EXPECT_TRUE(shows(again.screen, 1, dateText(again.game)));  // the panel, not the title screen
 }
 
 TEST_F(WholeGame, NoEndsTheProgramWithStatusZeroAndOtherKeysDoNothing) {
     const ScenarioOutcome declined = answered({"x", "\r", std::string("\0H", 2), "n"});
     ASSERT_TRUE(declined.exitStatus);
     EXPECT_EQ(*declined.exitStatus, 0);
-    EXPECT_TRUE(declined.game.gameOver);
     EXPECT_FALSE(scripted::isOpen());
     EXPECT_EQ(rowText(declined.screen, 25), rowText(finished->screen, 25));  // nothing echoed
 }

@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "engine/draws.hpp"
 #include "support/encounter_theme.hpp"
+#include "support/gun_letters.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
 
@@ -22,7 +23,8 @@ GameState encounterDay() {
     game.carried = 0;
     game.heat = 0;
     game.location = 3;
-    game.dateText = "12-02-1986";
+    game.day = 2;
+    game.year = 1986;
     game.firstDay = false;
     for (int location = 1; location <= kLocations; ++location) {
         game.locationNames[location] = std::string(theme.locationNames[static_cast<std::size_t>(location - 1)]);
@@ -41,9 +43,8 @@ std::string describeState(const GameState& game) {
     std::ostringstream out;
     out << "cash " << game.cash << "\nbank " << game.bank << "\ndebt " << game.debt << "\nhealth " << game.health
         << "\nfreeSpace " << game.freeSpace << "\ncarried " << game.carried << "\nheat " << game.heat << "\nlocation "
-        << game.location << "\nguns '" << game.guns << "'\ndate " << game.dateText << "\nfirstDay " << game.firstDay
-        << "\ngameOver " << game.gameOver << "\ntravelled " << game.travelled << "\nlocationName '"
-        << game.currentLocationName << "'\ntodaySet";
+        << game.location << "\nguns '" << gunLetters(game.guns) << "'\ndate " << dateText(game) << "\nfirstDay "
+        << game.firstDay << "\nlocationName '" << game.currentLocationName << "'\ntodaySet";
     for (const auto item : game.todaySet) {
         out << ' ' << item;
     }

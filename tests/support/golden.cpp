@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "console/cp437.hpp"
+#include "support/gun_letters.hpp"
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"
 
@@ -81,8 +82,8 @@ const std::vector<Figure>& stateFigures() {
         {"carried", [](const GameState& g) { return std::to_string(g.carried); }},
         {"heat", [](const GameState& g) { return std::to_string(g.heat); }},
         {"location", [](const GameState& g) { return std::to_string(g.location); }},
-        {"guns", [](const GameState& g) { return g.guns; }},
-        {"dateText", [](const GameState& g) { return g.dateText; }},
+        {"guns", [](const GameState& g) { return gunLetters(g.guns); }},
+        {"dateText", [](const GameState& g) { return dateText(g); }},
     };
     return figures;
 }

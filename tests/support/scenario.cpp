@@ -67,8 +67,8 @@ std::optional<std::string> readWholeFile(const fs::path& path) {
 
 bool sameState(const GameState& a, const GameState& b) {
     auto figures = [](const GameState& g) {
-        return std::tuple(g.cash, g.bank, g.debt, g.health, g.freeSpace, g.carried, g.heat, g.location, g.guns,
-                          g.dateText, g.gameOver, g.travelled);
+        return std::tuple(g.cash, g.bank, g.debt, g.health, g.freeSpace, g.carried, g.heat, g.location, g.guns, g.day,
+                          g.year);
     };
     return figures(a) == figures(b);
 }

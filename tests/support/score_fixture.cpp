@@ -103,7 +103,8 @@ GameState endedGame(std::int32_t cash, std::int32_t bank, std::int32_t debt, std
     game.health = health;
     game.freeSpace = 100;
     game.location = 1;
-    game.dateText = "12-31-1990";
+    game.day = 31;
+    game.year = 1990;
     game.currentLocationName = "Home";
     return game;
 }

@@ -73,7 +73,7 @@ Moment momentNow(const Frame& frame, const GameState& game) {
         m.marketMessage = m.marketMessage || rowStartsWith(frame, 19, themeText(slot));
     }
     m.health = game.health;
-    m.weapons = game.guns.size();
+    m.weapons = static_cast<std::size_t>(game.guns.count());
     m.keyIndex = soak->keys->size() - scripted::keysLeft();
     return m;
 }
@@ -99,7 +99,7 @@ void checkState(const GameState& game, const Frame& frame, const Moment& now) {
                  std::to_string(carried) + " units held",
              now.keyIndex);
     }
-    const int expected = soak->capacity - 4 * static_cast<int>(game.guns.size());
+    const int expected = soak->capacity - 4 * game.guns.count();
     if (game.freeSpace + game.carried != expected) {
         fail("free space and goods make " + std::to_string(game.freeSpace + game.carried) + ", not " +
                  std::to_string(expected),

@@ -290,14 +290,14 @@ TEST(ThemeTexts, PanelHeaderRowLaysOutTheBoxTitles) {
 }
 
 TEST(ThemeData, LocationAndItemNamesAreTheGamesOwn) {
-    const std::array<std::string_view, kLocationCount> locationsA = {"Honda",     "Varnes",       "Yamaha      ",
-                                                                     "Kawasaki ", "Shitty Bikes", "Suzuki  "};
-    const std::array<std::string_view, kLocationCount> locationsB = {"Hal's",     "Orono ",       "Hathorn Park",
-                                                                     "Burnham  ", "Pittsfield  ", "Newport "};
-    const std::array<std::string_view, kItemCount> itemsA = {"Seat",  "Shocks ", "Helmets", "Tires ",  "Forks", "Gas",
-                                                             "Grips", "Oil",     "Gloves",  "Tools  ", "Speed", "Pads"};
-    const std::array<std::string_view, kItemCount> itemsB = {"Acid",  "Cocaine", "Hashish", "Heroin",  "Ludes", "MDA",
-                                                             "Opium", "PCP",     "Peyote",  "Shrooms", "Speed", "Weed"};
+    const std::array<std::string_view, kLocations> locationsA = {"Honda",     "Varnes",       "Yamaha      ",
+                                                                 "Kawasaki ", "Shitty Bikes", "Suzuki  "};
+    const std::array<std::string_view, kLocations> locationsB = {"Hal's",     "Orono ",       "Hathorn Park",
+                                                                 "Burnham  ", "Pittsfield  ", "Newport "};
+    const std::array<std::string_view, kItems> itemsA = {"Seat",  "Shocks ", "Helmets", "Tires ",  "Forks", "Gas",
+                                                         "Grips", "Oil",     "Gloves",  "Tools  ", "Speed", "Pads"};
+    const std::array<std::string_view, kItems> itemsB = {"Acid",  "Cocaine", "Hashish", "Heroin",  "Ludes", "MDA",
+                                                         "Opium", "PCP",     "Peyote",  "Shrooms", "Speed", "Weed"};
     EXPECT_EQ(kGravoltaTheme.locationNames, locationsA);
     EXPECT_EQ(kKavelmirTheme.locationNames, locationsB);
     EXPECT_EQ(kGravoltaTheme.itemNames, itemsA);
@@ -308,12 +308,12 @@ TEST(ThemeData, CatalogueNumbersDriveTheDailyPrices) {
     struct Row {
         int basePrice, spread, surgeFlag, floodFlag;
     };
-    const Row expected[kItemCount] = {
+    const Row expected[kItems] = {
         {1000, 3500, 0, -1}, {15000, 15000, -1, 0}, {450, 900, 0, -1}, {5000, 9000, -1, 0},
         {10, 50, 0, -1},     {1500, 3000, 0, 0},    {500, 800, -1, 0}, {1000, 2500, 0, 0},
         {200, 500, 0, 0},    {600, 750, 0, 0},      {70, 180, -1, 0},  {300, 600, 0, -1},
     };
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kItemCount); ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kItems); ++i) {
         SCOPED_TRACE("item " + std::to_string(i + 1));
         EXPECT_EQ(kCatalogueNumbers[i].basePrice, expected[i].basePrice);
         EXPECT_EQ(kCatalogueNumbers[i].spread, expected[i].spread);

@@ -13,6 +13,7 @@
 #include "engine/draws.hpp"
 #include "engine/random_events.hpp"
 #include "support/encounter_fixture.hpp"
+#include "support/gun_letters.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
@@ -27,10 +28,13 @@ bool dieIn(int low, int high) {
 class RandomEvent : public EncounterTest {
 protected:
     // Plays the event from `start` with `answers` queued; all of them must be used.
-    void play(std::uint32_t start, const std::vector<std::string>& answers) {
+    // The event's outcome; the test fails when it asks for more keys.
+    Outcome play(std::uint32_t start, const std::vector<std::string>& answers) {
         keys(answers);
-        EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(game); })) << "asked for more keys than expected";
+        Outcome outcome = Outcome::goesOn;
+        EXPECT_FALSE(playFrom(start, [&] { outcome = runRandomEvent(game); })) << "asked for more keys than expected";
         EXPECT_EQ(scripted::keysLeft(), 0U);
+        return outcome;
     }
 };
 
@@ -68,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"Die7", kNoSetUp, [] { return dieIn(7, 7); }, 1},
         SilentCase{"StashLossWithoutItem3", [](GameState& g) { hold(g, 12, 5); }, [] { return dieIn(1, 1); }, 1},
         SilentCase{"StashLossWithoutItem12", [](GameState& g) { hold(g, 3, 5); }, [] { return dieIn(2, 2); }, 1},
-        SilentCase{"WeaponOfferWithFourWeapons", [](GameState& g) { g.guns = "S3RB"; }, [] { return dieIn(3, 3); }, 2},
+        SilentCase{"WeaponOfferWithFourWeapons", [](GameState& g) { g.guns = gunsFrom("S3RB"); },
+                   [] { return dieIn(3, 3); }, 2},
         SilentCase{"WeaponOfferWithThreeFreeSpace", [](GameState& g) { hold(g, 4, 97); }, [] { return dieIn(6, 6); },
                    2},
         SilentCase{"WeaponOfferAboveTheCash", [](GameState& g) { g.cash = 450; },
@@ -94,7 +99,7 @@ class WeaponOffer : public RandomEvent, public ::testing::WithParamInterface<Wea
 
 TEST_P(WeaponOffer, OffersAWeaponNotYetOwned) {
     const WeaponCase& c = GetParam();
-    game.guns = c.owned;
+    game.guns = gunsFrom(c.owned);
     std::int32_t price = 0;
     int draws = 0;
     const std::uint32_t start = stateWhere([&] {
@@ -130,7 +135,7 @@ TEST_P(WeaponOffer, OffersAWeaponNotYetOwned) {
     EXPECT_EQ(cursorColumn(), length + 1);
     EXPECT_FALSE(screenFrame().cursorVisible);
     if (c.answer == "y" || c.answer == "Y") {
-        EXPECT_EQ(game.guns, c.owned + c.letter);
+        EXPECT_EQ(game.guns, gunsFrom(c.owned + c.letter));
         EXPECT_EQ(game.cash, 0);
         EXPECT_EQ(game.freeSpace, 96);
     } else {
@@ -173,7 +178,7 @@ TEST_F(RandomEvent, SpaceOfferAddsTwentyWithoutAPause) {
 TEST_F(RandomEvent, RefusedDareLeavesNoTrace) {
     const std::uint32_t start = stateWhere([] { return dieIn(12, 12); });
     const std::string before = describeState(game);
-    play(start, {"n"});
+    EXPECT_EQ(play(start, {"n"}), Outcome::goesOn);
     EXPECT_EQ(describeState(game), before);
     EXPECT_EQ(randomState(), stateAfterDraws(start, 1));
     expectMessageRows({" Rednecks are having a party in Burnham. They have guns and whiskey", " Want to go with em ",
@@ -184,8 +189,7 @@ TEST_F(RandomEvent, RefusedDareLeavesNoTrace) {
 TEST_F(RandomEvent, TakenDareEndsTheGameWithHealthUntouched) {
     game.health = 40;
     const std::uint32_t start = stateWhere([] { return dieIn(12, 12); });
-    play(start, {"Y", " "});
-    EXPECT_TRUE(game.gameOver);
+    EXPECT_EQ(play(start, {"Y", " "}), Outcome::gameOver);
     EXPECT_EQ(game.health, 40);
     expectMessageRows({" Rednecks are having a party in Burnham. They have guns and whiskey", " Want to go with em Y",
                        "", " You went and they partied it up all night long, hardcore BurnhamStyle!",

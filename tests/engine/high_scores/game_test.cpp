@@ -223,7 +223,7 @@ TEST_F(GameToTheTable, TheOtherProgramKeepsTheEntryAndPutsItsOwnAbove) {
     ASSERT_GT(end.game.health, 0);
     const std::int32_t score = end.game.cash;
     ASSERT_GT(score, firstScore);
-    EXPECT_EQ(end.game.dateText.substr(0, 6), "12-31-");
+    EXPECT_EQ(dateText(end.game).substr(0, 6), "12-31-");
     EXPECT_EQ(rowText(end.screen, 4), entryRow(score, "Rider Two", false));
     EXPECT_EQ(rowText(end.screen, 5), entryRow(firstScore, "Trader", true));
     EXPECT_EQ(rowColours(end.screen, 4).substr(3 * 4, 2), "f1");  // the new entry
