@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.hpp"
 #include "console/frame.hpp"
 #include "console/program_stop.hpp"
+#include "console/screen_position.hpp"
 
 namespace kavelmir {
 
@@ -16,7 +18,9 @@ void closeConsole();
 
 void clearScreen();
 void setColor(int foreground, int background);
+inline void setColor(Colours colours) { setColor(colours.foreground, colours.background); }
 void locate(int row, int column);
+inline void locate(ScreenPosition at) { locate(at.row, at.column); }
 void locateColumn(int column);  // the row left out: stays where it is
 void setCursorVisible(bool visible);
 [[nodiscard]] int cursorRow();

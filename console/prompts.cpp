@@ -53,8 +53,8 @@ Entry readEntry(int fieldWidth, std::size_t maxLength, Accepts accepts) {
 
 }  // namespace
 
-void setQuestionColours() { setColor(kQuestionForeground, kScreenBackground); }
-void setNormalColours() { setColor(kNormalForeground, kScreenBackground); }
+void setQuestionColours() { setColor(kQuestionColours); }
+void setNormalColours() { setColor(kNormalColours); }
 
 std::string waitForKeyIn(std::string_view allowed) {
     for (;;) {
@@ -76,14 +76,15 @@ std::string askKey(std::string_view allowed) {
 void pressSpaceToContinue() {
     const int row = cursorRow();
     const int column = cursorColumn();
+    constexpr std::string_view kPrompt = "Press SPACE to continue";
     setQuestionColours();
-    locate(25, 29);
-    printText("Press SPACE to continue");
+    locate(kSpacePromptAt);
+    printText(kPrompt);
     while (pollKey() != " ") {
     }
     setNormalColours();
-    locate(25, 29);
-    printText("                       ");
+    locate(kSpacePromptAt);
+    printSpaces(static_cast<int>(kPrompt.size()));
     locate(row, column);
 }
 

@@ -6,11 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.hpp"
+#include "console/frame.hpp"
+#include "console/screen_position.hpp"
+
 namespace kavelmir {
 
-inline constexpr int kQuestionForeground = 5;  // magenta on light grey
-inline constexpr int kNormalForeground = 0;    // black on light grey
-inline constexpr int kScreenBackground = 7;
+// Every question and the SPACE prompt stand in magenta on the light grey of
+// the screen; answers, typed entries and ordinary messages in black on it.
+inline constexpr int kScreenBackground = kLightGrey;
+inline constexpr Colours kQuestionColours{kMagenta, kScreenBackground};
+inline constexpr Colours kNormalColours{kBlack, kScreenBackground};
+
+// "Press SPACE to continue" on the bottom row.
+inline constexpr ScreenPosition kSpacePromptAt{kScreenRows, 29};
 
 void setQuestionColours();
 void setNormalColours();

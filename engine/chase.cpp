@@ -9,6 +9,7 @@
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
+#include "engine/screen_layout.hpp"
 #include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
 
@@ -16,9 +17,7 @@ namespace kavelmir {
 
 namespace {
 
-constexpr int kShotForeground = 31;  // blinking bright white
 constexpr int kDoctorBelowHealth = 90;
-constexpr int kLowHealth = 50;
 
 struct Chase {
     std::int16_t pursuers = 0;
@@ -72,7 +71,7 @@ void fight(const GameState& game, Chase& chase) {
         printLine(" You stand there like an idiot.");
         return;
     }
-    setColor(kShotForeground, kScreenBackground);
+    setColor(layout::chase::kShot);
     showTimedMessage(themeText(Slot::player_shoots));
     const auto guns = static_cast<double>(game.guns.count());
     if (roundedOf(draw() * guns) != 0) {
@@ -87,7 +86,7 @@ void fight(const GameState& game, Chase& chase) {
 }
 
 void pursuersShoot(GameState& game, Chase& chase) {
-    setColor(kShotForeground, kScreenBackground);
+    setColor(layout::chase::kShot);
     showTimedMessage(themeText(Slot::enemy_shoots));
     if (roundedOf(draw() * (chase.pursuers + 1) / 2) == 0) {
         printLine(themeText(Slot::enemy_misses));
@@ -108,11 +107,7 @@ void pursuersShoot(GameState& game, Chase& chase) {
 void redrawHealth(const GameState& game) {
     const int row = cursorRow();
     const int column = cursorColumn();
-    if (game.health < kLowHealth) {
-        setColor(4, kScreenBackground);
-    }
-    locate(10, 10);
-    formatUsing("Health           ###", game.health);
+    drawHealthLine(game);
     locate(row, column);
 }
 

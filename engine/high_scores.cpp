@@ -15,6 +15,7 @@
 #include "engine/high_scores/screen.hpp"
 #include "engine/high_scores/table.hpp"
 #include "engine/money.hpp"
+#include "engine/screen_layout.hpp"
 #include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
 
@@ -28,7 +29,7 @@ std::string askHighScoreName() {
     setQuestionColours();
     setCursorVisible(true);
     printText(" Please enter your name: ");
-    setColor(1, 7);
+    setColor(layout::table::kNameEntry);
     std::string name = readName(themeText(Slot::anonymous_name));
     setCursorVisible(false);
     return name;

@@ -2,14 +2,15 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
+#include "engine/screen_layout.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
 
 void showIntro() {
-    setColor(1, 7);
+    setColor(layout::intro::kScreen);
     clearScreen();
-    locate(1, 31);  // the title is placed, not centred
+    locate(layout::intro::kTitle);
     printLine(themeText(Slot::intro_title));
     setNormalColours();
     printLine();

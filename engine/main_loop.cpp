@@ -10,6 +10,7 @@
 #include "engine/game_state.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/intro.hpp"
+#include "engine/screen_layout.hpp"
 #include "engine/status_panel.hpp"
 #include "engine/trading.hpp"
 #include "themes/theme.hpp"
@@ -39,7 +40,7 @@ void playDays(GameState& game) {
 
 // "Play again?" on the bottom row; true for Y. The answer is not echoed.
 bool askPlayAgain() {
-    locate(25, 34);
+    locate(layout::table::kPlayAgain);
     setCursorVisible(true);
     setQuestionColours();
     printText("Play again?");

@@ -9,6 +9,7 @@
 #include "console/format.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
+#include "engine/screen_layout.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -70,23 +71,25 @@ const std::array<std::string, 15>& boxRows() {
 }
 
 void drawBox() {
+    using namespace layout::panel;
     const auto& rows = boxRows();
-    locate(2, 2);
+    locate(kBoxTopRow, kBoxColumn);
     printLine(rows[0]);
-    locate(3, 2);
+    locate(kHeaderRow, kBoxColumn);
     printLine(themeText(Slot::panel_header_row));
-    for (int row = 4; row <= 17; ++row) {
-        locate(row, 2);
-        printLine(rows[static_cast<std::size_t>(row - 3)]);
+    for (int row = kHeaderRow + 1; row <= kBoxBottomRow; ++row) {
+        locate(row, kBoxColumn);
+        printLine(rows[static_cast<std::size_t>(row - kHeaderRow)]);
     }
 }
 
 void drawHoldings(const GameState& game) {
-    int row = 5;
+    using namespace layout::panel;
+    int row = kFirstHoldingRow;
     for (int item = 1; item <= kItems; ++item) {
         const Holding& holding = game.holdings[item];
         if (holding.count > 0) {
-            locate(row, 48);
+            locate(row, kHoldingColumn);
             printText(holding.name);
             printText(" ");
             formatUsing("##,###,###,###", holding.count);
@@ -97,50 +100,56 @@ void drawHoldings(const GameState& game) {
 
 }  // namespace
 
+void drawHealthLine(const GameState& game) {
+    if (game.health < layout::panel::kLowHealth) {
+        setColor(layout::panel::kWarning);
+    }
+    locate(layout::panel::kHealth);
+    formatUsing("Health           ###", game.health);
+}
+
 void showStatusPanel(const GameState& game) {
-    setColor(1, 7);
+    using namespace layout::panel;
+    setColor(kSurround);
     clearScreen();
-    setColor(7, 1);
+    setColor(kBox);
     drawBox();
 
-    setColor(15, 1);
+    setColor(kPlaceName);
     const int nameLength = static_cast<int>(game.currentLocationName.size());
-    locate(3, 40 - nameLength / 2);
+    locate(kHeaderRow, kPlaceNameCentre - nameLength / 2);
     printText(game.currentLocationName);
 
-    setColor(7, 1);
+    setColor(kBox);
     drawHoldings(game);
-    locate(6, 15);
+    locate(kCash);
     formatUsing("$$#,###,###,###", game.cash);
-    locate(8, 27);
+    locate(kGuns);
     formatUsing("###", game.guns.count());
-    if (game.health < 50) {
-        setColor(4, 7);
-    }
-    locate(10, 10);
-    formatUsing("Health           ###", game.health);
-    setColor(7, 1);
-    locate(12, 15);
+    drawHealthLine(game);
+    setColor(kBox);
+    locate(kBank);
     formatUsing("$$#,###,###,###", game.bank);
     if (game.debt > 0) {
-        setColor(4, 7);
-        locate(14, 10);
+        setColor(kWarning);
+        locate(kDebt);
         formatUsing("Debt $$#,###,###,###", game.debt);
     }
 
-    setColor(1, 7);
-    locate(1, 4);
+    setColor(kSurround);
+    locate(kDate);
     printText(dateText(game));
-    locate(1, 66);
+    locate(kFreeSpace);
     formatUsing("Space ##,###", game.freeSpace);
 
     setNormalColours();
-    locate(19, 1);
+    locate(kBelow);
 }
 
 void showPriceBoard(const GameState& game) {
+    using namespace layout::board;
     showStatusPanel(game);
-    locate(19, 2);
+    locate(kHeading);
     printLine(themeText(Slot::price_board_heading));
     int n = 0;
     for (int item = 1; item <= kItems; ++item) {
@@ -149,8 +158,8 @@ void showPriceBoard(const GameState& game) {
             continue;
         }
         ++n;
-        locate(20 + (n - 1) / 3, 5 + ((n - 1) % 3) * 26);
-        printText(std::string(1, static_cast<char>(64 + n)));
+        locate(kFirstOfferRow + (n - 1) / kOffersPerRow, kFirstOfferColumn + ((n - 1) % kOffersPerRow) * kOfferWidth);
+        printText(std::string(1, static_cast<char>('A' + n - 1)));
         printText("> ");
         printText(slot.name);
         formatUsing("$$##,###", slot.price);

@@ -10,6 +10,10 @@ struct GameState;
 // row 19, column 1; the cursor's visibility is not touched.
 void showStatusPanel(const GameState& game);
 
+// The health line of the box, in the colours in force, or red on grey while
+// the health is low; the panel draws it, and a fight brings it up to date.
+void drawHealthLine(const GameState& game);
+
 // The panel, the theme's heading on row 19 and today's offers lettered from A
 // in three columns on rows 20 to 23.
 void showPriceBoard(const GameState& game);

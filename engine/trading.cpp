@@ -11,6 +11,7 @@
 #include "engine/draws.hpp"
 #include "engine/game_state.hpp"
 #include "engine/money.hpp"
+#include "engine/screen_layout.hpp"
 #include "engine/stash.hpp"
 #include "engine/travel.hpp"
 #include "themes/theme.hpp"
@@ -22,10 +23,10 @@ namespace {
 // The bottom rows become the buy or sell prompt: the trade question is wiped
 // (column 80 is left alone) and the prompt stands on row 24.
 void showItemPrompt(Slot prompt) {
-    locate(25, 1);
-    printSpaces(79);
+    locate(layout::kBottomRow, 1);
+    printSpaces(kScreenColumns - 1);
     setQuestionColours();
-    locate(24, 1);
+    locate(layout::kItemPromptRow, 1);
     setCursorVisible(true);
     printText(themeText(prompt));
     setNormalColours();
@@ -70,7 +71,7 @@ void buy(GameState& game) {
     const int item = *chosen;
     const MarketSlot& slot = game.market[item];
     printText(trimmedRight(slot.name));
-    locate(25, 1);
+    locate(layout::kBottomRow, 1);
     setQuestionColours();
     printText(" You can afford");
     printText(numberText(game.cash / slot.price));
@@ -100,7 +101,7 @@ void sell(GameState& game) {
     const int item = *chosen;
     const Holding& holding = game.holdings[item];
     printText(trimmedRight(holding.name));
-    locate(25, 1);
+    locate(layout::kBottomRow, 1);
     const std::int32_t price = game.market[item].price;
     if (price <= 0) {  // only items on today's board can be chosen, so never
         return;
@@ -151,7 +152,7 @@ int heatRange(bool buying, std::int32_t units) {
 Journey tradeMenu(GameState& game) {
     const TradeQuestion question = tradeQuestion(game);
     setQuestionColours();
-    locate(25, (80 - static_cast<int>(question.text.size())) / 2);
+    locate(layout::kBottomRow, (kScreenColumns - static_cast<int>(question.text.size())) / 2);
     printText(question.text);
     const std::string key = askKey(question.keys);
     Journey journey = Journey::stayed;

@@ -6,6 +6,7 @@
 #include "console/format.hpp"
 #include "console/prompts.hpp"
 #include "engine/game_state.hpp"
+#include "engine/screen_layout.hpp"
 #include "engine/status_panel.hpp"
 #include "themes/theme.hpp"
 
@@ -13,11 +14,13 @@ namespace kavelmir {
 
 namespace {
 
+using namespace layout::travel;
+
 // Six places in two rows of three; each slot is 28 columns wide whatever the
 // length of the name before it.
 void listDestinations(const GameState& game) {
     for (int n = 1; n <= kLocations; ++n) {
-        locate(19 + (n - 1) / 3, 4 + ((n - 1) % 3) * 28);
+        locate(kFirstRow + (n - 1) / kPerRow, kFirstColumn + ((n - 1) % kPerRow) * kWidth);
         printText(numberText(n));
         printText(".  ");
         printText(game.locationNames[n]);
@@ -38,13 +41,9 @@ int waitForDestination() {
 // and ends hidden (blue on blue).
 void playTravelBanner() {
     for (int phase = 7; phase >= 1; --phase) {
-        if (phase % 2 == 1) {
-            setColor(1, 1);
-        } else {
-            setColor(15, 1);
-        }
+        setColor(phase % 2 == 1 ? kBannerHidden : kBannerShown);
         for (int step = 0; step < 3; ++step) {
-            locate(3, 34);
+            locate(kBanner);
             printLine(themeText(Slot::travel_banner));
             waitTicks(1);
         }
@@ -57,7 +56,7 @@ Journey travelMenu(GameState& game) {
     showStatusPanel(game);
     listDestinations(game);
     setQuestionColours();
-    locate(25, 32);
+    locate(kPrompt);
     setCursorVisible(true);
     printText(themeText(Slot::travel_prompt));
     setNormalColours();

@@ -5,21 +5,21 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "engine/screen_layout.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
 
 namespace {
 
+using namespace layout::table;
+
 constexpr std::string_view kScorePicture = "$$#,###,###,###";
 constexpr std::string_view kDeathMark = "(R.I.P.)";
-constexpr int kDeathMarkColumn = 70;
-constexpr int kFirstEntryRow = 4;
-constexpr int kScoreColumn = 5;
 
 void showEntry(const HighScoreEntry& entry, int place, bool isNew) {
     locate(kFirstEntryRow + place - 1, kScoreColumn);
-    setColor(isNew ? 15 : 7, 1);
+    setColor(isNew ? kHighlight : kEntry);
     formatUsing(kScorePicture, entry.score);
     printSpaces(10);
     printText(std::string_view(entry.date.data(), entry.date.size()));
@@ -37,9 +37,9 @@ void showEntry(const HighScoreEntry& entry, int place, bool isNew) {
 }  // namespace
 
 void showHighScoreScreen(const HighScoreTable& table, std::optional<int> newPlace, std::int32_t netWorth, bool died) {
-    setColor(14, 1);
+    setColor(kTitle);
     clearScreen();
-    tabTo(29);
+    tabTo(kTitleColumn);
     printLine("H I G H   S C O R E S");
     for (int place = 1; place <= kHighScoreEntries; ++place) {
         const HighScoreEntry& entry = table[static_cast<std::size_t>(place - 1)];
@@ -50,7 +50,7 @@ void showHighScoreScreen(const HighScoreTable& table, std::optional<int> newPlac
     if (!newPlace) {
         // Past column 5 after the last entry shown, so this starts a new row;
         // with no entry shown it stays on row 2.
-        setColor(15, 1);
+        setColor(kHighlight);
         tabTo(kScoreColumn);
         formatUsing(kScorePicture, netWorth);
         printSpaces(30);
