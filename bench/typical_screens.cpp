@@ -5,8 +5,8 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
-#include "engine/game_state.hpp"
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
+#include "engine/state/game_state.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {

@@ -14,8 +14,8 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/game_state.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
 #include "support/soak_checks.hpp"
 #include "themes/theme.hpp"

@@ -37,6 +37,11 @@ void waitTicks(int count);
 [[nodiscard]] std::string today();
 [[nodiscard]] float timeOfDay();
 
+// The fatal stop: the message, "Hit any key to return to system", one key,
+// and the end of the program (ProgramStop with status 1). A caller's mistake
+// in the screen core itself (a colour or a place off the screen, a picture
+// without a field) stops the same way with "Illegal function call", as this
+// console always has; mistakes inside the engine are assertions instead.
 [[noreturn]] void stopWithError(std::string_view message);
 
 // What the screen holds now, for the devices and the tests.

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "engine/chase.hpp"
-#include "engine/draws.hpp"
-#include "engine/game_state.hpp"
 #include "engine/lenders.hpp"
 #include "engine/market.hpp"
-#include "engine/money.hpp"
 #include "engine/random_events.hpp"
+#include "engine/state/draws.hpp"
+#include "engine/state/game_state.hpp"
+#include "engine/state/money.hpp"
 
 namespace kavelmir {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/outcome.hpp"
+#include "engine/state/outcome.hpp"
 
 namespace kavelmir {
 

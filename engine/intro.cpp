@@ -2,7 +2,7 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
-#include "engine/screen_layout.hpp"
+#include "engine/screens/screen_layout.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {

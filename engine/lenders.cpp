@@ -6,9 +6,9 @@
 #include "console/console.hpp"
 #include "console/keys.hpp"
 #include "console/prompts.hpp"
-#include "engine/game_state.hpp"
-#include "engine/money.hpp"
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
+#include "engine/state/game_state.hpp"
+#include "engine/state/money.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {

@@ -1,8 +1,8 @@
 #include "engine/random_events.hpp"
 
-#include "engine/draws.hpp"
 #include "engine/events/kinds.hpp"
-#include "engine/game_state.hpp"
+#include "engine/state/draws.hpp"
+#include "engine/state/game_state.hpp"
 
 namespace kavelmir {
 

@@ -5,10 +5,10 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
-#include "engine/draws.hpp"
 #include "engine/events/kinds.hpp"
-#include "engine/game_state.hpp"
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
+#include "engine/state/draws.hpp"
+#include "engine/state/game_state.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {

@@ -2,7 +2,7 @@
 // The events the event die can pick, one operation each. Each one tests its
 // own conditions and, when they fail, leaves screen and state alone.
 
-#include "engine/outcome.hpp"
+#include "engine/state/outcome.hpp"
 
 namespace kavelmir {
 

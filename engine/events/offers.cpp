@@ -8,11 +8,11 @@
 #include "console/console.hpp"
 #include "console/format.hpp"
 #include "console/prompts.hpp"
-#include "engine/draws.hpp"
 #include "engine/events/kinds.hpp"
-#include "engine/game_state.hpp"
-#include "engine/money.hpp"
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
+#include "engine/state/draws.hpp"
+#include "engine/state/game_state.hpp"
+#include "engine/state/money.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {

@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "engine/screen_layout.hpp"
+#include "engine/screens/screen_layout.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {

@@ -1,6 +1,7 @@
 #include "engine/high_scores/table.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 
 namespace kavelmir {
@@ -16,8 +17,8 @@ std::optional<int> findHighScorePlace(const HighScoreTable& table, std::int32_t 
 }
 
 void insertHighScore(HighScoreTable& table, int place, const HighScoreEntry& entry) {
+    assert(place >= 1 && place <= kHighScoreEntries && "a place outside 1..20 is a caller's mistake");
     const auto index = static_cast<std::size_t>(place - 1);
-    (void)table.at(index);  // a place outside 1..20 is a caller's error, not a quiet no-op
     const auto at = table.begin() + static_cast<std::ptrdiff_t>(index);
     std::move_backward(at, table.end() - 1, table.end());
     *at = entry;

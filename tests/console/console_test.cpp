@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 #include "support/console_fixture.hpp"
 #include "support/screen_text.hpp"
 

@@ -12,7 +12,7 @@
 #include "console/format.hpp"
 #include "console/scripted/controls.hpp"
 #include "engine/chase.hpp"
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/encounter_theme.hpp"
 #include "support/gun_letters.hpp"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/daily_turn.hpp"
-#include "engine/draws.hpp"
 #include "engine/market.hpp"
+#include "engine/state/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/game_fixture.hpp"
 #include "support/random_search.hpp"

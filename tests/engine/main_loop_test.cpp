@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 #include "support/game_fixture.hpp"
 #include "support/gun_letters.hpp"
 

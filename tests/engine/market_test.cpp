@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/scripted/controls.hpp"
-#include "engine/draws.hpp"
 #include "engine/market.hpp"
+#include "engine/state/draws.hpp"
 #include "support/game_fixture.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"

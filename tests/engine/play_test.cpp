@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/game_state.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/draws.hpp"
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
+#include "engine/state/draws.hpp"
 #include "engine/trading.hpp"
 #include "support/game_fixture.hpp"
 #include "support/random_search.hpp"

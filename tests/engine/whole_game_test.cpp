@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/scripted/controls.hpp"
-#include "engine/game_state.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"

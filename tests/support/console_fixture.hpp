@@ -8,7 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 
 namespace kavelmir {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "console/console.hpp"
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 #include "support/encounter_theme.hpp"
 #include "support/gun_letters.hpp"
 #include "support/random_search.hpp"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/draws.hpp"
-#include "engine/game_state.hpp"
+#include "engine/state/draws.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/console_fixture.hpp"
 
 namespace kavelmir {

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/game_state.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/game_state.hpp"
+#include "engine/state/game_state.hpp"
 
 namespace kavelmir {
 

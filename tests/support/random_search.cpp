@@ -1,7 +1,7 @@
 #include "support/random_search.hpp"
 
 #include "console/console.hpp"
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 
 namespace kavelmir {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/frame.hpp"
-#include "engine/game_state.hpp"
+#include "engine/state/game_state.hpp"
 
 namespace kavelmir {
 

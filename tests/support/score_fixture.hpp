@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/game_state.hpp"
 #include "engine/high_scores.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
 

@@ -8,9 +8,9 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/draws.hpp"
-#include "engine/game_state.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/state/draws.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
 #include "themes/theme.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/draws.hpp"
 #include "engine/random_events.hpp"
+#include "engine/state/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/encounter_theme.hpp"
 #include "support/screen_text.hpp"

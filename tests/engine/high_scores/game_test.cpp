@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "console/format.hpp"
-#include "engine/game_state.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
 #include "support/score_fixture.hpp"
 #include "support/screen_text.hpp"

@@ -70,9 +70,13 @@ TEST(HighScorePlace, InsertingMovesTheRestDownAndDropsTheTwentieth) {
             EXPECT_EQ(table[k], full[k - 1]) << "place " << place << ", entry " << k + 1;
         }
     }
-    HighScoreTable table = full;
-    EXPECT_THROW(insertHighScore(table, 21, fresh), std::out_of_range);
-    EXPECT_THROW(insertHighScore(table, 0, fresh), std::out_of_range);
+}
+
+TEST(HighScorePlaceDeathTest, APlaceOutsideTheTableIsACallersMistake) {
+    HighScoreTable table = fullTable();
+    const HighScoreEntry fresh = scoreEntry("Fresh", 200000);
+    EXPECT_DEATH(insertHighScore(table, 21, fresh), "caller's mistake");
+    EXPECT_DEATH(insertHighScore(table, 0, fresh), "caller's mistake");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
 #include "support/game_fixture.hpp"
 #include "support/screen_text.hpp"
 

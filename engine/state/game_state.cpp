@@ -1,4 +1,4 @@
-#include "engine/game_state.hpp"
+#include "engine/state/game_state.hpp"
 
 #include <cstdio>
 

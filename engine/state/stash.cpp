@@ -1,9 +1,9 @@
-#include "engine/stash.hpp"
+#include "engine/state/stash.hpp"
 
 #include <algorithm>
 
-#include "engine/game_state.hpp"
-#include "engine/money.hpp"
+#include "engine/state/game_state.hpp"
+#include "engine/state/money.hpp"
 
 namespace kavelmir {
 

@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "engine/draws.hpp"
+#include "engine/state/draws.hpp"
 
 namespace kavelmir {
 

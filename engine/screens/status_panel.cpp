@@ -1,4 +1,4 @@
-#include "engine/status_panel.hpp"
+#include "engine/screens/status_panel.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -8,8 +8,8 @@
 #include "console/console.hpp"
 #include "console/format.hpp"
 #include "console/prompts.hpp"
-#include "engine/game_state.hpp"
-#include "engine/screen_layout.hpp"
+#include "engine/screens/screen_layout.hpp"
+#include "engine/state/game_state.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
