@@ -97,7 +97,7 @@ void newGame(GameState& game) {
     game.year = static_cast<std::int16_t>(roundedOf(draw() * 49 + 1950));  // 1950 to 1999
     game.day = 1;
 
-    // The data lines are read afresh for every game.
+    // The theme's places and goods are read afresh for every game.
     for (int location = 1; location <= kLocations; ++location) {
         game.locationNames[location] = std::string(locationName(location));
     }

@@ -19,7 +19,7 @@ int runProgram(const Theme& theme, std::optional<std::uint32_t> randomState = st
 // already closed; anything else thrown passes through with the console open.
 int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t> randomState);
 
-// Sets the state for a fresh game and reads the theme's data lines.
+// Sets the state for a fresh game and reads the theme's places and goods.
 void newGame(GameState& game);
 
 // Moves the date one day on; yields the new day number (32 after the 31st,

@@ -1,7 +1,7 @@
 #pragma once
 // Draws as the game writes them: the float from the random source is widened
 // first and the whole expression is formed in double before it is floored or
-// rounded, so that every product comes out as the rules intend. Each draw()
+// rounded, so that every product comes out the same on every machine. Each draw()
 // is one step of the random source, so callers take it even where its result
 // is not needed.
 

@@ -1,5 +1,5 @@
 // The cursor, wrap, scroll and random-source rules of the console, checked
-// against their worked examples.
+// against the cases that pin them down.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The two shipped themes: every row as wide as the screen it is printed on
 // expects, the rows both games share kept equal, the songs in their credit
-// form, the status box's title row, and the data lines a new game reads.
+// form, the status box's title row, and the places and goods a new game reads.
 
 #include <gtest/gtest.h>
 
