@@ -56,9 +56,10 @@ constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the no
 
 // `text` from `row`, `column` on, cut where it would run past kLastNoteRow.
 void printNote(int row, int column, std::string_view text) {
-    const auto room = static_cast<std::size_t>((kLastNoteRow - row) * kScreenColumns + kScreenColumns - column + 1);
+    const int room = (kLastNoteRow - row) * kScreenColumns + kScreenColumns - column + 1;
     locate(row, column);
-    writeCharacters(text.substr(0, room));  // no fit test: it goes on exactly where it starts
+    writeCharacters(text.substr(
+        0, static_cast<std::size_t>(std::max(room, 0))));  // no fit test: it goes on exactly where it starts
 }
 
 // Another program holds the file (it is saving, or it is something else
