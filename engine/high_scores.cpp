@@ -49,17 +49,16 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
     return entry;
 }
 
-// The rows below the status panel and the name entry that a note may use.
-constexpr int kLockNoticeRow = 22;
+constexpr int kLockNoticeRow = 22;    // below the name entry, which ends on row 20
 constexpr int kLastNoteRow = 24;      // row 25 is the main loop's "Play again?"
 constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the notice
 
 // `text` from `row`, `column` on, cut where it would run past kLastNoteRow.
+// Written without the fit test, so that it starts exactly there.
 void printNote(int row, int column, std::string_view text) {
     const int room = (kLastNoteRow - row) * kScreenColumns + kScreenColumns - column + 1;
     locate(row, column);
-    writeCharacters(text.substr(
-        0, static_cast<std::size_t>(std::max(room, 0))));  // no fit test: it goes on exactly where it starts
+    writeCharacters(text.substr(0, static_cast<std::size_t>(std::max(room, 0))));
 }
 
 // Another program holds the file (it is saving, or it is something else

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,7 @@ TEST(HostileInput, SoakOfRandomKeysAndResizesStaysClean) {
     EXPECT_EQ(session.output.find("Sanitizer"), std::string::npos) << session.output;
     EXPECT_EQ(session.output.find("runtime error"), std::string::npos) << session.output;
     EXPECT_TRUE(inNormalMode(terminalModes(session)));
+    std::printf("soak: %ld bytes of keys and %d resizes\n", sent, resizes);
     RecordProperty("bytes", std::to_string(sent));
     RecordProperty("resizes", resizes);
 }
