@@ -253,7 +253,7 @@ TEST(HostileInput, SoakOfRandomKeysAndResizesStaysClean) {
     long sent = 0;
     int resizes = 0;
     while (std::chrono::steady_clock::now() < end && !session.ended) {
-        if (action(random) < 4) {
+        if (action(random) < 12) {
             // Mostly sizes the game fits in, sometimes ones it does not.
             const bool fits = action(random) < 60;
             resizeTo(session, fits ? 25 + rows(random) % 16 : rows(random),
