@@ -194,6 +194,9 @@ void waitTicks(int count) {
     if (!screen.open) {
         openConsole();
     }
+    // Also for a window too small to show it, and for a player who ends the
+    // program some other way than the key it asks for.
+    device::noteStopReason(message);
     lineEnd();
     printText(message);
     lineEnd();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/frame.hpp"
 
@@ -39,6 +40,12 @@ std::string pollKey();
 
 // Drops every key typed ahead.
 void discardKeys();
+
+// The reason the program is about to stop (the fatal stop's message), said
+// once more where it can still be read when the game's screen is gone: the
+// terminal device writes it to standard error after giving the terminal back,
+// also when a signal ends the program before the stop's key.
+void noteStopReason(std::string_view reason);
 
 // The clock's tick counter, 1193182 / 65536 ticks a second.
 std::uint32_t ticks();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/format.hpp"
@@ -50,6 +51,39 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
     return entry;
 }
 
+using layout::table::kLastNoteRow;
+using layout::table::kLockNoticeRow;
+constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the notice
+
+// `text` from `row`, `column` on, cut where it would run past kLastNoteRow.
+// Written without the fit test, so that it starts exactly there.
+void printNote(int row, int column, std::string_view text) {
+    const int room = (kLastNoteRow - row) * kScreenColumns + kScreenColumns - column + 1;
+    locate(row, column);
+    writeCharacters(text.substr(0, static_cast<std::size_t>(std::max(room, 0))));
+}
+
+// Another program holds the file (it is saving, or it is something else
+// that has locked it): the game waits for it, and after about a second says
+// why it stands still. Ctrl+C ends the wait like any other.
+void waitForScoreFileLock(const OpenScoreFile& file) {
+    for (int waited = 0; !tryLockScoreFile(file); ++waited) {
+        if (waited == kLockNoticeTicks) {
+            setNormalColours();
+            printNote(kLockNoticeRow, 1, " Waiting for " + scoreFilePath() + ", which another program is using...");
+        }
+        waitTicks(1);
+    }
+}
+
+// Under the table: the file held something else, and its bytes are kept.
+void showKeptAsideNote(const std::string& keptAs) {
+    const int row = std::min(cursorRow() + 1, kLastNoteRow);
+    setColor(layout::table::kNote);
+    printNote(row, layout::table::kScoreColumn,
+              "The old " + scoreFilePath() + " was not a score table: kept as " + keptAs);
+}
+
 }  // namespace
 
 HighScoreTable& highScores() {
@@ -62,7 +96,9 @@ void loadHighScores() {
     try {
         // A file of any other length leaves the table empty, also when an
         // earlier run in this process (the tests) left entries behind.
-        highScores() = readScoreFile().value_or(HighScoreTable{});
+        OpenScoreFile file = openScoreFile(ScoreFileUse::read);
+        waitForScoreFileLock(file);
+        highScores() = readLockedScoreFile(file).value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
         failure = error.message;
@@ -70,12 +106,14 @@ void loadHighScores() {
     stopWithError(failure);
 }
 
-std::optional<int> saveHighScores(const HighScoreEntry& entry) {
+SavedHighScore saveHighScores(const HighScoreEntry& entry) {
     std::string failure;
     try {
-        const MergedHighScores merged = mergeIntoScoreFile(highScores(), entry);
+        OpenScoreFile file = openScoreFile(ScoreFileUse::save);
+        waitForScoreFileLock(file);
+        MergedHighScores merged = saveIntoLockedScoreFile(file, highScores(), entry);
         highScores() = merged.table;
-        return merged.place;
+        return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {
         failure = error.message;
     }
@@ -89,12 +127,15 @@ void finishGame(GameState& game) {
     game.cash = netWorth;
     const bool died = game.health <= 0;
 
-    std::optional<int> newPlace;
+    SavedHighScore saved;
     if (findHighScorePlace(highScores(), netWorth)) {
         const std::string name = askHighScoreName();
-        newPlace = saveHighScores(makeEntry(name, netWorth, died));
+        saved = saveHighScores(makeEntry(name, netWorth, died));
     }
-    showHighScoreScreen(highScores(), newPlace, netWorth, died);
+    showHighScoreScreen(highScores(), saved.place, netWorth, died);
+    if (saved.keptAs) {
+        showKeptAsideNote(*saved.keptAs);
+    }
 }
 
 }  // namespace kavelmir

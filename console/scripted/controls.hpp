@@ -51,6 +51,8 @@ void setTicks(std::uint32_t ticks);
 [[nodiscard]] bool isOpen();
 [[nodiscard]] int framesShown();
 [[nodiscard]] const Frame& lastShownFrame();
+// What the last fatal stop noted as its reason ("" when none did).
+[[nodiscard]] const std::string& stopReason();
 
 }  // namespace scripted
 

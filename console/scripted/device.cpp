@@ -17,6 +17,7 @@ struct ScriptedMachine {
     Frame shown;
     scripted::PollWatcher watcher = nullptr;
     scripted::FrameWatcher frameWatcher = nullptr;
+    std::string stopReason;
 };
 
 ScriptedMachine machine;
@@ -42,6 +43,7 @@ std::uint32_t ticks() { return machine.tickCounter; }
 bool isOpen() { return machine.open; }
 int framesShown() { return machine.frames; }
 const Frame& lastShownFrame() { return machine.shown; }
+const std::string& stopReason() { return machine.stopReason; }
 
 }  // namespace scripted
 
@@ -76,6 +78,8 @@ std::string pollKey() {
 // The keys of a script stand for keys typed after the game asks, so there is
 // nothing typed ahead to drop.
 void discardKeys() {}
+
+void noteStopReason(std::string_view reason) { machine.stopReason = reason; }
 
 std::uint32_t ticks() { return machine.tickCounter; }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <poll.h>
 #include <termios.h>
@@ -132,8 +133,16 @@ void deviceReadKeys() {
 }
 
 std::string deviceTakeKey() {
-    keyDecoderExpire(terminalDevice.keys, clockElapsedMillis());
-    return keyDecoderTake(terminalDevice.keys);
+    auto& dev = terminalDevice;
+    if (dev.windowTooSmall) {
+        // While the size message hides the game its keys are thrown away, not
+        // kept for later: they would answer a screen the player has not seen,
+        // whether now or once the window is large again.
+        keyDecoderClear(dev.keys);
+        return {};
+    }
+    keyDecoderExpire(dev.keys, clockElapsedMillis());
+    return keyDecoderTake(dev.keys);
 }
 
 }  // namespace
@@ -215,6 +224,13 @@ void discardKeys() {
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
     keyDecoderClear(terminalDevice.keys);
+}
+
+void noteStopReason(std::string_view reason) {
+    std::string line = program_invocation_short_name;
+    line += ": ";
+    line += reason;
+    ttySetFarewell(line);
 }
 
 // Sleeps to the next tick boundary; only a resize or a return from Ctrl+Z

@@ -2,7 +2,9 @@
 // CSI (Esc [) or SS3 (Esc O) sequences, optionally with a modifier parameter
 // (Esc [ 1 ; 5 A is Ctrl+Up); the game only needs to know that such a key is
 // not a character, so modifiers are dropped and the plain key's scan code is
-// given.
+// given. Mouse reports, which a program before this one may have left
+// switched on, are swallowed whole in all three forms: X10 (Esc [ M and three
+// raw bytes), SGR (Esc [ < b ; x ; y M) and urxvt (Esc [ b ; x ; y M).
 
 #include "console/terminal/key_decoder.hpp"
 
@@ -14,7 +16,8 @@ namespace kavelmir {
 namespace {
 
 constexpr auto kEsc = static_cast<unsigned char>(kEscKey);
-constexpr std::size_t kLongestSequence = 32;  // longer CSI runs are noise, dropped
+constexpr std::size_t kLongestSequence = 32;    // longer CSI runs are noise, dropped
+constexpr std::size_t kX10MouseReportSize = 6;  // Esc [ M button column row
 
 // A key without a character: char 0 followed by its scan code.
 std::string scanKey(int scanCode) {
@@ -117,6 +120,12 @@ int firstParameter(std::string_view parameters) {
 Step decodeCsi(std::string_view bytes) {
     if (bytes.size() < 3) {
         return needMore();
+    }
+    if (bytes[2] == 'M') {
+        // An X10 mouse report: the button and the two coordinates follow as
+        // raw bytes (32 plus the value), which would otherwise read as a
+        // SPACE and two letters.
+        return bytes.size() < kX10MouseReportSize ? needMore() : complete(kX10MouseReportSize, {});
     }
     if (bytes[2] == '[') {  // the Linux console's F1 to F5: Esc [ [ A .. E
         if (bytes.size() < 4) {
@@ -247,7 +256,7 @@ void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t no
         if (step.outcome == Outcome::NeedMore) {
             break;
         }
-        if (!step.key.empty()) {
+        if (!step.key.empty() && decoder.keys.size() < kKeyQueueLimit) {
             decoder.keys.push_back(std::move(step.key));
         }
         start += step.consumed;
@@ -260,9 +269,10 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
         return;
     }
     const std::string& bytes = decoder.pending;
-    if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
+    const bool room = decoder.keys.size() < kKeyQueueLimit;
+    if (room && bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
         decoder.keys.emplace_back(1, kEscKey);
-    } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
+    } else if (room && (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2)) {
         decoder.keys.push_back(unusedKey());  // a cut-off letter, or Alt+[ / Alt+O
     }
     // A sequence that stopped half-way is dropped: it was never a key.

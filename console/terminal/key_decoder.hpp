@@ -4,6 +4,7 @@
 // function keys. Pure: bytes and the time they arrived go in, keys come out,
 // so the Esc delay can be tested with a made-up clock.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,14 +18,19 @@ namespace kavelmir {
 // the Esc key.
 inline constexpr std::int64_t kEscDelayMs = 50;
 
+// The most keys kept waiting for the game. Plenty for typing ahead; a paste
+// of megabytes past it is dropped, so that memory stays flat and the game
+// does not go on playing by itself long after the paste.
+inline constexpr std::size_t kKeyQueueLimit = 256;
+
 struct KeyDecoder {
     std::string pending;              // bytes of a sequence not finished yet
     std::int64_t pendingSinceMs = 0;  // when its latest byte arrived
-    std::deque<std::string> keys;     // decoded keys, oldest first
+    std::deque<std::string> keys;     // decoded keys, oldest first, at most kKeyQueueLimit
 };
 
 // Adds bytes read from the terminal at time `nowMs` and decodes what they
-// complete.
+// complete. Keys decoded while kKeyQueueLimit keys are waiting are dropped.
 void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs);
 
 // Settles an unfinished sequence once kEscDelayMs have passed without a

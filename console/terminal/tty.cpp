@@ -6,10 +6,12 @@
 
 #include "console/terminal/tty.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,9 +23,15 @@ namespace kavelmir {
 
 namespace {
 
-// Signals that end the program (or crash it): the terminal is given back first.
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalSlots = 65;
+// Crash signals: a handler that was there before ours (a sanitizer's) still
+// gets them once the terminal is given back.
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every other signal whose default action ends the program: from the keyboard,
+// kill, timeout, a CPU or file-size limit, a timer, a broken pipe. The real-time
+// signals, which end it too, are added from SIGRTMIN to SIGRTMAX.
+constexpr std::array kOtherEndingSignals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
+                                            SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kSignalSlots = NSIG;
 
 struct Tty {
     bool takenOver = false;
@@ -37,9 +45,23 @@ struct Tty {
 Tty tty;
 volatile std::sig_atomic_t rawModeActive = 0;
 
+// The farewell line, ready for a single write() from a signal handler.
+constexpr std::size_t kFarewellCapacity = 512;
+std::array<char, kFarewellCapacity> farewell{};
+volatile std::sig_atomic_t farewellLength = 0;
+
 void writeIgnoringResult(int fd, const void* bytes, std::size_t size) {
     // Nothing can be done about a failure here: the terminal may be gone.
     [[maybe_unused]] const ssize_t written = write(fd, bytes, size);
+}
+
+// Once only, from a signal handler too.
+void writeFarewell() {
+    const auto length = static_cast<std::size_t>(farewellLength);
+    farewellLength = 0;
+    if (length > 0) {
+        writeIgnoringResult(STDERR_FILENO, farewell.data(), length);
+    }
 }
 
 // The terminal back as it was, from a signal handler too.
@@ -49,6 +71,44 @@ void restoreFromSignal() {
         tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
         rawModeActive = 0;
     }
+}
+
+// How many bytes of `text` from `at` make one character in UTF-8 that is
+// safe to show: printable, not a control of either range. 0 for a byte that
+// has to be replaced.
+std::size_t printableUtf8Length(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0x20 && lead < 0x7F) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned int code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0FU;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07U;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0U) != 0x80U) {
+            return 0;
+        }
+        code = (code << 6U) | (next & 0x3FU);
+    }
+    const bool shortest = (length == 2 && code >= 0xA0) ||
+                          (length == 3 && code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) ||
+                          (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
+    return shortest ? length : 0;  // U+0080 to U+009F are the C1 controls
 }
 
 void noteEvent(unsigned event) {
@@ -62,6 +122,7 @@ void noteEvent(unsigned event) {
 
 extern "C" void onEndingSignal(int signalNumber) {
     restoreFromSignal();
+    writeFarewell();
     // The signal stays blocked until this handler returns; then it arrives
     // with the action it had before the game started (normally: the end).
     sigaction(signalNumber, &tty.previous[static_cast<std::size_t>(signalNumber)], nullptr);
@@ -92,15 +153,25 @@ extern "C" void onSuspendSignal(int /*signalNumber*/) {
 extern "C" void onContinueSignal(int /*signalNumber*/) { noteEvent(kTtyResumed); }
 extern "C" void onResizeSignal(int /*signalNumber*/) { noteEvent(kTtyResized); }
 
-void installHandler(int signalNumber, void (*handler)(int), int flags) {
+enum class Takeover { unlessIgnored, onlyDefault };
+
+void installHandler(int signalNumber, void (*handler)(int), int flags, Takeover takeover = Takeover::unlessIgnored) {
     const auto slot = static_cast<std::size_t>(signalNumber);
+    if (signalNumber <= 0 || signalNumber >= kSignalSlots) {
+        return;
+    }
     struct sigaction current {};
     if (sigaction(signalNumber, nullptr, &current) != 0) {
         return;
     }
+    const bool custom = (current.sa_flags & SA_SIGINFO) != 0;
     // A signal the program was started with ignored (nohup, a shell without
-    // job control) stays ignored.
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) {
+    // job control) stays ignored. One that something in the program already
+    // handles does not end it, so it is left alone too, crash signals aside.
+    if (!custom && current.sa_handler == SIG_IGN) {
+        return;
+    }
+    if (takeover == Takeover::onlyDefault && (custom || current.sa_handler != SIG_DFL)) {
         return;
     }
     struct sigaction action {};
@@ -162,8 +233,14 @@ bool ttyTakeOver() {
         tty.eventPipe = {-1, -1};
     }
     tty.takenOver = true;
-    for (int signalNumber : kEndingSignals) {
+    for (int signalNumber : kCrashSignals) {
         installHandler(signalNumber, onEndingSignal, 0);
+    }
+    for (int signalNumber : kOtherEndingSignals) {
+        installHandler(signalNumber, onEndingSignal, 0, Takeover::onlyDefault);
+    }
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+        installHandler(signalNumber, onEndingSignal, 0, Takeover::onlyDefault);
     }
     installHandler(SIGTSTP, onSuspendSignal, SA_RESTART);
     installHandler(SIGCONT, onContinueSignal, SA_RESTART);
@@ -187,9 +264,32 @@ void ttyGiveBack() {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
         rawModeActive = 0;
     }
+    writeFarewell();
     removeHandlers();
     closeEventPipe();
     tty.takenOver = false;
+}
+
+void ttySetFarewell(std::string_view line) {
+    farewellLength = 0;
+    std::size_t length = 0;
+    const std::size_t room = farewell.size() - 1;  // the line end always fits
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t size = printableUtf8Length(line, at);
+        if (length + std::max<std::size_t>(size, 1) > room) {
+            break;
+        }
+        if (size == 0) {
+            farewell[length++] = '?';
+            ++at;
+            continue;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            farewell[length++] = line[at++];
+        }
+    }
+    farewell[length++] = '\n';
+    farewellLength = static_cast<std::sig_atomic_t>(length);
 }
 
 void ttyWriteAll(std::string_view bytes) {

@@ -36,6 +36,13 @@ void ttyEnterRawMode();
 // handlers. Safe to call more than once.
 void ttyGiveBack();
 
+// A line for standard error once the terminal is given back (the reason for a
+// fatal stop): written after the restore bytes by ttyGiveBack, or by the
+// handler of an ending signal that comes first, then forgotten. Control
+// characters in it are written as '?', so it cannot drive the terminal; what
+// does not fit a fixed buffer of a few hundred bytes is cut.
+void ttySetFarewell(std::string_view line);
+
 // Writes all of `bytes`, through partial writes and interruptions. A terminal
 // that has gone away makes it give up.
 void ttyWriteAll(std::string_view bytes);

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/high_scores/record.hpp"
@@ -19,85 +21,33 @@ namespace kavelmir {
 
 namespace {
 
-[[noreturn]] void failWith(int error) { throw ScoreFileError{scoreFilePath() + ": " + std::strerror(error)}; }
-
-[[noreturn]] void failWith(const char* reason) { throw ScoreFileError{scoreFilePath() + ": " + reason}; }
-
-// The open file. Closing on the way out of an error also drops the lock, so
-// that a program stopped with the message on its screen does not hold up the
-// other program while it waits for a key.
-class ScoreFd {
-public:
-    explicit ScoreFd(int fd) : fd_(fd) {}
-    ScoreFd(const ScoreFd&) = delete;
-    ScoreFd& operator=(const ScoreFd&) = delete;
-    ~ScoreFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    [[nodiscard]] int get() const { return fd_; }
-
-    // The close whose failure counts (a delayed write error shows up here).
-    void close() {
-        const int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0 && errno != EINTR) {
-            failWith(errno);
-        }
-    }
-
-private:
-    int fd_;
-};
-
-enum class Access { ReadOnlyWillDo, ReadWrite };
-
-ScoreFd openScoreFile(Access access) {
-    const int fd = ::open(scoreFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        return ScoreFd(fd);
-    }
-    const int error = errno;
-    if (access == Access::ReadOnlyWillDo && (error == EACCES || error == EPERM || error == EROFS)) {
-        const int readOnly = ::open(scoreFilePath().c_str(), O_RDONLY | O_CLOEXEC);
-        if (readOnly >= 0) {
-            return ScoreFd(readOnly);
-        }
-    }
-    // The first reason is the one that matters: with the file missing in a
-    // directory we may not write to, "Permission denied" says why, where the
-    // read-only attempt would only add "No such file".
-    failWith(error);
+[[noreturn]] void failWith(const std::string& path, int error) {
+    throw ScoreFileError{path + ": " + std::strerror(error)};
 }
 
-void lockScoreFile(const ScoreFd& file, int operation) {
-    while (::flock(file.get(), operation) != 0) {
-        if (errno != EINTR) {
-            failWith(errno);
-        }
-    }
-}
+[[noreturn]] void failWith(int error) { failWith(scoreFilePath(), error); }
 
 // What the file holds now: its length, and its first 920 bytes when it has
 // that many (nothing also when it turns out shorter while being read).
 struct FileContents {
     off_t length = 0;
+    bool regular = true;  // a plain file, not a device or a pipe behind a link
     std::optional<ScoreFileBytes> head;
 };
 
-FileContents readContents(const ScoreFd& file) {
+FileContents readContents(const OpenScoreFile& file) {
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
+    if (::fstat(file.descriptor(), &status) != 0) {
         failWith(errno);
     }
-    FileContents contents{status.st_size, std::nullopt};
+    FileContents contents{status.st_size, S_ISREG(status.st_mode), std::nullopt};
     if (status.st_size < kHighScoreFileSize) {
         return contents;
     }
     ScoreFileBytes bytes{};
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        const ssize_t n = ::pread(file.descriptor(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -121,34 +71,102 @@ std::optional<HighScoreTable> tableOf(const FileContents& contents) {
     return decodeHighScoreTable(*contents.head);
 }
 
-// The first 920 bytes of a longer file as this program last saw them, read at
-// its start or written by its last save. Such a file is ignored at every
-// start, so this program's own table stands for it; but when its first 920
-// bytes have changed since, the other program has saved its table there.
-std::optional<ScoreFileBytes>& headLastSeen() {
-    static std::optional<ScoreFileBytes> head;
-    return head;
+// A file of another length holds something that is not a table (an editor's
+// stray line end, somebody's text behind a link), and saving must not destroy
+// it. Empty files and files that are not plain files hold nothing to keep.
+bool mustKeepAside(const FileContents& contents) {
+    return contents.regular && contents.length != 0 && contents.length != kHighScoreFileSize;
 }
 
-void writeTable(const ScoreFd& file, const HighScoreTable& table) {
-    const ScoreFileBytes bytes = encodeHighScoreTable(table);
+void writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset, const std::string& path) {
     std::size_t put = 0;
-    while (put < bytes.size()) {
-        const ssize_t n = ::pwrite(file.get(), bytes.data() + put, bytes.size() - put, static_cast<off_t>(put));
+    while (put < size) {
+        const ssize_t n = ::pwrite(fd, bytes + put, size - put, offset + static_cast<off_t>(put));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            failWith(errno);
+            failWith(path, errno);
         }
         if (n == 0) {
-            failWith("short write");
+            throw ScoreFileError{path + ": short write"};
         }
         put += static_cast<std::size_t>(n);
     }
+}
+
+constexpr int kMostKeptCopies = 1000;  // PATH.bad, then PATH.bad.1 to PATH.bad.999
+
+// Creates the first free name of PATH.bad, PATH.bad.1, ... with the mode of
+// the original (a private file stays private). O_EXCL never follows a link
+// nor opens a name that exists, so nothing that is there already is touched.
+std::pair<int, std::string> createKeptCopy(mode_t mode) {
+    const std::string base = scoreFilePath() + ".bad";
+    for (int number = 0; number < kMostKeptCopies; ++number) {
+        std::string name = number == 0 ? base : base + "." + std::to_string(number);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return {fd, std::move(name)};
+        }
+        if (errno != EEXIST) {
+            failWith(name, errno);
+        }
+    }
+    failWith(base + ".999", EEXIST);
+}
+
+// Copies the whole file, as it is now, to a new PATH.bad... and syncs the
+// copy; returns the copy's name. A copy that could not be finished is
+// removed again, and the original is then left untouched.
+std::string keepAside(const OpenScoreFile& file) {
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0) {
+        failWith(errno);
+    }
+    auto [copy, name] = createKeptCopy(status.st_mode & 0666);
+    try {
+        std::array<std::uint8_t, 65536> buffer{};
+        off_t at = 0;
+        for (;;) {
+            const ssize_t n = ::pread(file.descriptor(), buffer.data(), buffer.size(), at);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                failWith(errno);
+            }
+            if (n == 0) {
+                break;
+            }
+            writeAll(copy, buffer.data(), static_cast<std::size_t>(n), at, name);
+            at += n;
+        }
+        if (::fsync(copy) != 0) {
+            failWith(name, errno);
+        }
+        const int closed = ::close(std::exchange(copy, -1));
+        if (closed != 0 && errno != EINTR) {
+            failWith(name, errno);
+        }
+    } catch (const ScoreFileError&) {
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        ::unlink(name.c_str());
+        throw;
+    }
+    return name;
+}
+
+void writeTable(const OpenScoreFile& file, const HighScoreTable& table, bool cutToTable) {
+    const ScoreFileBytes bytes = encodeHighScoreTable(table);
+    writeAll(file.descriptor(), bytes.data(), bytes.size(), 0, scoreFilePath());
+    if (cutToTable && ::ftruncate(file.descriptor(), kHighScoreFileSize) != 0) {
+        failWith(errno);
+    }
     // EINVAL and EROFS here mean a special file that cannot be synced; what
     // was written has gone through all the same.
-    if (::fsync(file.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    if (::fsync(file.descriptor()) != 0 && errno != EINVAL && errno != EROFS) {
         failWith(errno);
     }
 }
@@ -164,34 +182,93 @@ void useScoreFile(std::string path) { chosenScoreFilePath() = std::move(path); }
 
 const std::string& scoreFilePath() { return chosenScoreFilePath(); }
 
-std::optional<HighScoreTable> readScoreFile() {
-    ScoreFd file = openScoreFile(Access::ReadOnlyWillDo);
-    lockScoreFile(file, LOCK_SH);
+OpenScoreFile::OpenScoreFile(OpenScoreFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), use_(other.use_) {}
+
+OpenScoreFile::~OpenScoreFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+void OpenScoreFile::close() {
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+        failWith(errno);
+    }
+}
+
+OpenScoreFile openScoreFile(ScoreFileUse use) {
+    const int fd = ::open(scoreFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        return OpenScoreFile(fd, use);
+    }
+    const int error = errno;
+    if (use == ScoreFileUse::read && (error == EACCES || error == EPERM || error == EROFS)) {
+        const int readOnly = ::open(scoreFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+        if (readOnly >= 0) {
+            return OpenScoreFile(readOnly, use);
+        }
+    }
+    // The first reason is the one that matters: with the file missing in a
+    // directory we may not write to, "Permission denied" says why, where the
+    // read-only attempt would only add "No such file".
+    failWith(error);
+}
+
+bool tryLockScoreFile(const OpenScoreFile& file) {
+    const int operation = (file.use() == ScoreFileUse::read ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    while (::flock(file.descriptor(), operation) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return false;
+        }
+        if (errno != EINTR) {
+            failWith(errno);
+        }
+    }
+    return true;
+}
+
+void lockScoreFile(const OpenScoreFile& file) {
+    const int operation = file.use() == ScoreFileUse::read ? LOCK_SH : LOCK_EX;
+    while (::flock(file.descriptor(), operation) != 0) {
+        if (errno != EINTR) {
+            failWith(errno);
+        }
+    }
+}
+
+std::optional<HighScoreTable> readLockedScoreFile(OpenScoreFile& file) {
     const FileContents contents = readContents(file);
     file.close();  // releases the lock
-    headLastSeen() = contents.length > kHighScoreFileSize ? contents.head : std::nullopt;
     return tableOf(contents);
 }
 
-MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
-    ScoreFd file = openScoreFile(Access::ReadWrite);
-    lockScoreFile(file, LOCK_EX);
+MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTable& fallback,
+                                         const HighScoreEntry& entry) {
     const FileContents contents = readContents(file);
-    std::optional<HighScoreTable> saved = tableOf(contents);
-    if (!saved && contents.head && headLastSeen() && *headLastSeen() != *contents.head) {
-        saved = decodeHighScoreTable(*contents.head);
-    }
-    MergedHighScores merged{saved.value_or(fallback), std::nullopt};
+    MergedHighScores merged{tableOf(contents).value_or(fallback), std::nullopt, std::nullopt};
     merged.place = findHighScorePlace(merged.table, entry.score);
     if (merged.place) {
         insertHighScore(merged.table, *merged.place, entry);
-        writeTable(file, merged.table);
+        if (mustKeepAside(contents)) {
+            merged.keptAs = keepAside(file);
+        }
+        writeTable(file, merged.table, contents.regular && contents.length > kHighScoreFileSize);
     }
     file.close();  // releases the lock, after the data is on the disk
-    if (merged.place) {
-        headLastSeen() = encodeHighScoreTable(merged.table);
-    }
     return merged;
+}
+
+std::optional<HighScoreTable> readScoreFile() {
+    OpenScoreFile file = openScoreFile(ScoreFileUse::read);
+    lockScoreFile(file);
+    return readLockedScoreFile(file);
+}
+
+MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
+    OpenScoreFile file = openScoreFile(ScoreFileUse::save);
+    lockScoreFile(file);
+    return saveIntoLockedScoreFile(file, fallback, entry);
 }
 
 }  // namespace kavelmir

@@ -2,7 +2,7 @@
 // kavelmir.sco in the current directory: 920 bytes, no header. Both programs
 // may run at once from one directory, so every access holds a lock on the
 // file: shared for reading, exclusive for the read-merge-write of a save.
-// The file is opened, used and closed within each call.
+// The file is opened, used and closed within each read or save.
 
 #include <optional>
 #include <string>
@@ -23,21 +23,66 @@ struct ScoreFileError {
     std::string message;
 };
 
-// Opens the file (creating it empty when missing; a file that can only be
-// read is still read) and returns its table when it is exactly 920 bytes
-// long, nothing for any other length.
-[[nodiscard]] std::optional<HighScoreTable> readScoreFile();
+enum class ScoreFileUse { read, save };
 
-struct MergedHighScores {
-    HighScoreTable table;      // the file's table (or `fallback`) with the entry placed
-    std::optional<int> place;  // where the entry went, 1..20; nothing: no place, file untouched
+// The file, open for one read or one save. Closing it, at the end of the
+// read or save or on the way out of an error, releases its lock, so that a
+// program stopped with a message on its screen does not hold up the other.
+class OpenScoreFile {
+public:
+    OpenScoreFile(int descriptor, ScoreFileUse use) : fd_(descriptor), use_(use) {}
+    OpenScoreFile(OpenScoreFile&& other) noexcept;
+    OpenScoreFile& operator=(OpenScoreFile&&) = delete;
+    OpenScoreFile(const OpenScoreFile&) = delete;
+    OpenScoreFile& operator=(const OpenScoreFile&) = delete;
+    ~OpenScoreFile();
+
+    [[nodiscard]] int descriptor() const { return fd_; }
+    [[nodiscard]] ScoreFileUse use() const { return use_; }
+    // The close whose failure counts (a delayed write error shows up here).
+    void close();
+
+private:
+    int fd_;
+    ScoreFileUse use_;
 };
 
-// Under an exclusive lock: reads the file's table (`fallback` when its length
-// is not 920, unless the file is longer and the other program has saved into
-// its first 920 bytes since this one last read or wrote them), places `entry`
-// in it by the usual rule and writes the 920 bytes from the first byte (no
-// truncation, so any bytes after them stay), then syncs it to the disk.
+// The steps of a read or a save, for a caller that tells the player while
+// another program holds the lock: open, try the lock until it is had, then
+// read or save. readScoreFile and mergeIntoScoreFile take all the steps and
+// simply wait for the lock.
+
+// Opens the file, creating it empty when missing; for a read, a file that
+// can only be read will do.
+[[nodiscard]] OpenScoreFile openScoreFile(ScoreFileUse use);
+// Takes the lock (shared for a read, exclusive for a save) without waiting;
+// false while another program holds it against this one.
+[[nodiscard]] bool tryLockScoreFile(const OpenScoreFile& file);
+void lockScoreFile(const OpenScoreFile& file);
+
+// The table of a locked file when it is exactly 920 bytes long, nothing for
+// any other length. Closes the file.
+[[nodiscard]] std::optional<HighScoreTable> readLockedScoreFile(OpenScoreFile& file);
+
+struct MergedHighScores {
+    HighScoreTable table;               // the file's table (or `fallback`) with the entry placed
+    std::optional<int> place;           // where the entry went, 1..20; nothing: no place, file untouched
+    std::optional<std::string> keptAs;  // where the bytes of a file of another length were kept
+};
+
+// Into a file locked for a save: reads its table (`fallback` when its length
+// is not 920), places `entry` in it by the usual rule and writes the 920
+// bytes from the first byte, then syncs it to the disk. A file of another
+// length that holds any bytes at all is not ours to write over: its bytes
+// are first copied, whole, to PATH.bad (PATH.bad.1, PATH.bad.2, ... when
+// that name is taken; an earlier copy is never overwritten), and the file is
+// then cut to the 920 bytes of the table, so the next start reads it again.
+// Closes the file.
+[[nodiscard]] MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTable& fallback,
+                                                       const HighScoreEntry& entry);
+
+// All the steps, waiting for the lock as long as it takes.
+[[nodiscard]] std::optional<HighScoreTable> readScoreFile();
 [[nodiscard]] MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry);
 
 }  // namespace kavelmir

@@ -87,6 +87,9 @@ inline constexpr int kFirstEntryRow = 4;
 inline constexpr int kScoreColumn = 5;
 inline constexpr int kDeathMarkColumn = 70;
 inline constexpr ScreenPosition kPlayAgain{kBottomRow, 34};
+inline constexpr Colours kNote{kYellow, kBlue};      // under the table: the old score file was kept aside
+inline constexpr int kLockNoticeRow = 22;            // waiting for the score file: below the name entry
+inline constexpr int kLastNoteRow = kBottomRow - 1;  // notes stop above "Play again?"
 }  // namespace table
 
 }  // namespace kavelmir::layout

@@ -269,6 +269,9 @@ TEST_F(Console, TheFatalStopShowsItsMessageAndWaitsForAKey) {
     EXPECT_THROW(stopWithError("kavelmir.sco: Permission denied"), ProgramStop);
     EXPECT_EQ(screenRow(6).substr(0, 31), "kavelmir.sco: Permission denied");
     EXPECT_EQ(screenRow(8).substr(0, 31), "Hit any key to return to system");
+    // Handed to the device as well, which says it again once the screen is
+    // gone (on a terminal: on standard error).
+    EXPECT_EQ(scripted::stopReason(), "kavelmir.sco: Permission denied");
     EXPECT_EQ(scripted::keysLeft(), 0U);
     EXPECT_FALSE(scripted::isOpen());
     openConsole();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A window too small for the game: the program asks for a larger one, and
 # shows the game as soon as the window is 80 x 25 or more.
-#   60 x 20 at the start: the message instead of the introduction; enlarged
-#     to 80 x 25: the introduction, whole.
-#   79 x 25 at the board: the message again; the game goes on underneath (J,
-#     typed now, opens the destinations); back to 80 x 25: the destinations.
+#   60 x 20 at the start: the message instead of the introduction; two
+#     SPACEs typed at it are thrown away; enlarged to 80 x 25: the
+#     introduction, whole, still waiting for its SPACE.
+#   79 x 25 at the board: the message again; J, typed now, is thrown away too
+#     (it would open the destinations unseen); back to 80 x 25: the board as
+#     it was, and J typed now opens the destinations.
 #   60 x 20 again, then 100 x 30: the game in the top left corner, a plain
 #     margin around it.
 #
@@ -33,6 +35,8 @@ expect_size_message() {
 
 e2e_start game 60 20 "2026-12-05 00:00:30" "$E2E_WORK" "$program"
 expect_size_message 60 20
+e2e_press Space Space
+sleep 0.5                                   # time for the keys to be read (and thrown away)
 
 tm resize-window -t game -x 80 -y 25
 e2e_wait_row 25 "Press SPACE to continue"
@@ -43,10 +47,15 @@ e2e_expect_row 25 "$(e2e_blanks 28)Press SPACE to continue"
 
 e2e_press Space
 e2e_wait_row 25 "Will you B>uy, or J>et?"
+at_board=$(e2e_screen)
 tm resize-window -t game -x 79 -y 25
 expect_size_message 79 25
 e2e_type J
+sleep 0.5
 tm resize-window -t game -x 80 -y 25
+as_at_board() { [ "$(e2e_screen)" = "$at_board" ]; }
+e2e_wait_until "$E2E_TIMEOUT" "the board as it was before the message" as_at_board
+e2e_type J
 e2e_wait_row 25 "$THEME_TRAVEL_PROMPT"
 e2e_expect_row 1 "   12-01-1974$(e2e_blanks 52)Space    100"
 e2e_expect_row 19 "$(theme_destinations_row 1)"

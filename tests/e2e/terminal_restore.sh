@@ -5,6 +5,7 @@
 #   SIGTERM  while the travel banner blinks (a wait on the clock) status 143
 #   SIGHUP   at the introduction's SPACE pause (cursor hidden)   status 129
 #   a fatal stop, the high-score file unusable, after a key     status 1
+#     (its reason is on stderr too, once the terminal is back)
 # Each time the terminal must come back as it was before the program (stty -g),
 # in canonical mode with echo, the cursor shown on the line below the game's
 # screen, the colours reset, and the last screen still showing. The windows
@@ -23,7 +24,8 @@ clock="2026-12-05 00:00:30"   # the first board offers item 5 at $34 as its lett
 
 # After the end: everything checked that does not depend on how it ended.
 # $1 is the screen just before the ending, which must stay, but for row $2
-# when given (a row that may have changed once more just before the end).
+# when given (a row that may have changed once more just before the end); $3
+# is what stderr must hold (nothing when not given).
 expect_given_back() {
   e2e_expect_terminal_given_back
   e2e_expect_cursor "0 25 1" "on the line below the game's screen"
@@ -35,7 +37,13 @@ expect_given_back() {
     e2e_expect_rows_kept "$1" 1 25 0
   fi
   e2e_expect_typed_line 26
-  e2e_expect_quiet_stderr
+  if [ -n "${3:-}" ]; then
+    [ "$(cat "$(e2e_state stderr)")" = "$3" ] || e2e_fail "stderr holds
+'$(cat "$(e2e_state stderr)")', not
+'$3'"
+  else
+    e2e_expect_quiet_stderr
+  fi
 }
 
 # --- Ctrl+C while an amount is being typed ----------------------------------------
@@ -95,6 +103,6 @@ before=$(e2e_screen)
 e2e_press y
 e2e_wait_end
 e2e_expect_status 1 "the fatal stop"
-expect_given_back "$before"
+expect_given_back "$before" 0 "$(basename "$program"): kavelmir.sco: Is a directory"
 
 echo "PASS: $(basename "$program") gives the terminal back after Ctrl+C, SIGTERM, SIGHUP and a fatal stop"

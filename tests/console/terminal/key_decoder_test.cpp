@@ -162,6 +162,64 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     EXPECT_EQ(decodeAll("\x1b[1\r"), std::vector<std::string>{"\r"});
 }
 
+// A terminal left reporting the mouse by another program sends a report for
+// every click; none of its bytes may reach the game as a key (the X10 form's
+// button byte is a SPACE, its coordinates letters).
+TEST(KeyDecoder, MouseReportsAreSwallowedWhole) {
+    const std::vector<SequenceCase> cases = {
+        {"x10 press at column 1, row 1", "\x1b[M !!", ""},
+        {"x10 release at column 34, row 25", "\x1b[M#B9", ""},
+        {"x10 wheel far right", "\x1b[Ma\xF0\x21", ""},
+        {"x10 at column 95: bytes above 127", "\x1b[M \x7F\x80", ""},
+        {"sgr press", "\x1b[<0;10;5M", ""},
+        {"sgr release", "\x1b[<0;10;5m", ""},
+        {"urxvt press", "\x1b[32;10;5M", ""},
+        {"urxvt far away", "\x1b[35;300;120M", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeAll(c.bytes + "k"), std::vector<std::string>{"k"}) << c.name;
+    }
+    // Split across reads, the report is still one thing, and nothing.
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "\x1b[", 0);
+    keyDecoderFeed(decoder, "M ", 1);
+    keyDecoderFeed(decoder, "!", 2);
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+    keyDecoderFeed(decoder, "!Y", 3);
+    EXPECT_EQ(keyDecoderTake(decoder), "Y");
+    EXPECT_EQ(keyDecoderTake(decoder), "");
+}
+
+// Type-ahead is kept up to a bound; past it keys are dropped (the newest),
+// so that a paste of megabytes costs no memory and is not played for seconds.
+TEST(KeyDecoder, TheQueueOfKeysIsBounded) {
+    KeyDecoder decoder;
+    std::string paste;
+    for (int i = 0; i < 100000; ++i) {
+        paste += static_cast<char>('a' + i % 26);
+        paste += "\x1b[A";
+    }
+    for (std::size_t at = 0; at < paste.size(); at += 4096) {
+        keyDecoderFeed(decoder, std::string_view(paste).substr(at, 4096), 0);
+        EXPECT_LE(decoder.keys.size(), kKeyQueueLimit);
+        EXPECT_LE(decoder.pending.size(), 32U);
+    }
+    keyDecoderExpire(decoder, 1000);
+    EXPECT_EQ(decoder.keys.size(), kKeyQueueLimit);
+    // The oldest are the ones kept, in order.
+    EXPECT_EQ(keyDecoderTake(decoder), "a");
+    EXPECT_EQ(keyDecoderTake(decoder), scan(72));
+    EXPECT_EQ(keyDecoderTake(decoder), "b");
+    // Room again: new keys are queued behind what is left.
+    keyDecoderFeed(decoder, "XYZW", 2000);
+    std::vector<std::string> rest;
+    for (std::string key = keyDecoderTake(decoder); !key.empty(); key = keyDecoderTake(decoder)) {
+        rest.push_back(key);
+    }
+    ASSERT_EQ(rest.size(), kKeyQueueLimit);
+    EXPECT_EQ(std::vector<std::string>(rest.end() - 3, rest.end()), (std::vector<std::string>{"X", "Y", "Z"}));
+}
+
 TEST(KeyDecoder, KeysTypedAheadComeOutInOrder) {
     EXPECT_EQ(decodeAll("ab\x1b[Ac\x7f\xC3\xA9\x1bOP\r"),
               (std::vector<std::string>{"a", "b", scan(72), "c", "\b", kUnused, scan(59), "\r"}));

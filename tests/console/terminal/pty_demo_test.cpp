@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -65,8 +66,20 @@ TEST(TerminalDemo, DecodesKeysEndToEnd) {
         const char* codes;
     };
     const std::vector<KeyCase> cases = {
-        {"\x1b[A", "0 72"}, {"\x1bOP", "0 59"},    {"\x1b[1;5A", "0 72"}, {"\x1b[24~", "0 134"}, {"\x1b[6~", "0 81"},
-        {"\x7f", "8"},      {"\xC3\xA9", "0 255"}, {"\x1b", "27"},        {"x", "120"},          {"\r", "13"},
+        {"\x1b[A", "0 72"},
+        {"\x1bOP", "0 59"},
+        {"\x1b[1;5A", "0 72"},
+        {"\x1b[24~", "0 134"},
+        {"\x1b[6~", "0 81"},
+        {"\x7f", "8"},
+        {"\xC3\xA9", "0 255"},
+        {"\x1b", "27"},
+        {"x", "120"},
+        {"\r", "13"},
+        // Mouse reports left switched on by another program give no key.
+        {"\x1b[M !!y", "121"},
+        {"\x1b[<0;10;5My", "121"},
+        {"\x1b[32;10;5My", "121"},
     };
     PtySession session;
     startDemo(session);
@@ -100,8 +113,25 @@ TEST(TerminalDemo, EndingSignalsGiveTheTerminalBackAndStillEndTheProgram) {
         int signal;
         const char* viaTerminal;  // typed instead of sent with kill, when set
     };
-    for (const SignalCase c : {SignalCase{"TERM", SIGTERM, nullptr}, SignalCase{"HUP", SIGHUP, nullptr},
-                               SignalCase{"Ctrl+C", SIGINT, "\x03"}, SignalCase{"QUIT", SIGQUIT, nullptr}}) {
+    // Every signal whose default action ends the program, however it comes
+    // (kill, timeout -s, a CPU or file-size limit, a timer, a broken pipe).
+    // No core files for the ones that would leave one.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::vector<SignalCase> cases = {
+        {"TERM", SIGTERM, nullptr},   {"HUP", SIGHUP, nullptr},
+        {"Ctrl+C", SIGINT, "\x03"},   {"QUIT", SIGQUIT, nullptr},
+        {"Ctrl+\\", SIGQUIT, "\x1c"}, {"PIPE", SIGPIPE, nullptr},
+        {"USR1", SIGUSR1, nullptr},   {"USR2", SIGUSR2, nullptr},
+        {"ALRM", SIGALRM, nullptr},   {"XCPU", SIGXCPU, nullptr},
+        {"XFSZ", SIGXFSZ, nullptr},   {"VTALRM", SIGVTALRM, nullptr},
+        {"PROF", SIGPROF, nullptr},   {"IO", SIGIO, nullptr},
+        {"PWR", SIGPWR, nullptr},     {"STKFLT", SIGSTKFLT, nullptr},
+        {"SYS", SIGSYS, nullptr},     {"TRAP", SIGTRAP, nullptr},
+        {"RTMIN", SIGRTMIN, nullptr}, {"RTMIN+5", SIGRTMIN + 5, nullptr},
+        {"RTMAX", SIGRTMAX, nullptr},
+    };
+    for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.name);
         PtySession session;
         startDemo(session);
@@ -195,10 +225,17 @@ TEST(TerminalDemo, SmallWindowGetsAMessageUntilItIsLargeEnough) {
 
     resizeWindow(session, 25, 79);
     EXPECT_TRUE(pumpUntil(session, [&] { return session.screen.contains("This one is 79 x 25"); }));
+    // Keys typed at the message are thrown away, not acted on unseen nor
+    // kept for later (q would end the demo).
+    sendBytes(session, "ab\x1b[Aq");
+    usleep(200'000);
     resizeWindow(session, 26, 90);
     ASSERT_TRUE(screenShows(session, 1, "Console demo"));
     EXPECT_TRUE(screenShows(session, 18, "q quits"));
     EXPECT_EQ(session.screen.text(10, 21, 21), "╚");
+    EXPECT_EQ(session.screen.text(kKeyRow, 1, 7), "Key 0: ");
+    sendBytes(session, "c");
+    EXPECT_TRUE(screenShows(session, kKeyRow, "Key 1: 99 "));
     sendBytes(session, "q");
     ASSERT_TRUE(waitForEnd(session));
     expectGivenBack(session);

@@ -112,6 +112,27 @@ TEST_F(ScoreFilePermissions, AReadOnlyFileIsReadButTheSaveStops) {
     EXPECT_EQ(fileBytes(kHighScoreFileName), start);
 }
 
+// A file of another length is kept aside before a save writes over it; where
+// no copy can be made, the save stops instead, with the file as it was.
+TEST_F(ScoreFilePermissions, AFileThatCannotBeKeptAsideIsNotWrittenOver) {
+    std::vector<std::uint8_t> start = tableBytes(fullTable());
+    start.push_back('\n');
+    writeFileBytes(kHighScoreFileName, start);
+    ASSERT_EQ(::chmod(kHighScoreFileName, 0666), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), 0555), 0);
+    const std::string report = withoutPrivileges([] {
+        loadHighScores();
+        scripted::pushKeys(typed("Dee"));
+        return stopReport(finishAWinningGame);
+    });
+    if (skipped) {
+        GTEST_SKIP() << "cannot give up root";
+    }
+    EXPECT_EQ(report.substr(0, report.find('\n')), "status 1") << report;
+    EXPECT_NE(report.find(std::string(kHighScoreFileName) + ".bad: Permission denied"), std::string::npos) << report;
+    EXPECT_EQ(fileBytes(kHighScoreFileName), start);
+}
+
 }  // namespace
 
 }  // namespace kavelmir

@@ -1,6 +1,7 @@
 // kavelmir.sco across games and programs: created, read only when it is
-// 920 bytes long, written whole (but never truncated) after a game that
-// enters the table, and merged when another program saved in between.
+// 920 bytes long, written whole after a game that enters the table, and
+// merged when another program saved in between. Files of other lengths are
+// tested in hostile_file_test.
 
 #include <gtest/gtest.h>
 
@@ -67,32 +68,6 @@ TEST_F(ScoreFile, AFileOfExactly920BytesIsLoaded) {
     EXPECT_EQ(highScores(), fullTable());
 }
 
-TEST_F(ScoreFile, OtherLengthsAreIgnoredAndASaveOverwritesOnlyTheFirst920Bytes) {
-    for (std::size_t length : {1U, 45U, 919U, 921U, 1000U}) {
-        SCOPED_TRACE(length);
-        highScores() = fullTable();  // whatever was in memory before goes
-        std::vector<std::uint8_t> original = tableBytes(fullTable());
-        original.resize(length, 0xAB);
-        writeFileBytes(kHighScoreFileName, original);
-
-        loadHighScores();
-        EXPECT_EQ(highScores(), HighScoreTable{});
-        playToTheTable(1000, "Bo");
-
-        std::vector<std::uint8_t> expected = tableBytes(withEntryAt({}, 1, scoreEntry("Bo", 1000, kToday)));
-        if (length > expected.size()) {
-            expected.insert(expected.end(), original.begin() + 920, original.end());
-        }
-        EXPECT_EQ(fileBytes(kHighScoreFileName), expected);
-
-        // Still the wrong length, so the next run ignores it again.
-        if (length > 920) {
-            loadHighScores();
-            EXPECT_EQ(highScores(), HighScoreTable{});
-        }
-    }
-}
-
 TEST_F(ScoreFile, AFullTableTakesOnlyResultsAboveItsTwentieth) {
     const std::vector<std::uint8_t> start = tableBytes(fullTable());
     writeFileBytes(kHighScoreFileName, start);
@@ -145,38 +120,6 @@ TEST_F(ScoreFile, EntriesOfAnotherProgramSavedMeanwhileAreKept) {
     const HighScoreTable expected = withEntryAt(theirs, 2, scoreEntry("Mine", 300, kToday));
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
     EXPECT_EQ(highScores(), expected);  // the screen shows the merged table
-}
-
-// A file longer than 920 bytes is ignored at every start, but while both
-// programs run the one that saves second must not write over the entries
-// the first one has just put into its first 920 bytes.
-TEST_F(ScoreFile, EntriesOfAnotherProgramInALongerFileAreKept) {
-    std::vector<std::uint8_t> original = tableBytes(fullTable());
-    original.resize(1000, 0xAB);
-    writeFileBytes(kHighScoreFileName, original);
-    const std::vector<std::uint8_t> tail(original.begin() + 920, original.end());
-    const auto withTail = [&tail](const HighScoreTable& table) {
-        std::vector<std::uint8_t> bytes = tableBytes(table);
-        bytes.insert(bytes.end(), tail.begin(), tail.end());
-        return bytes;
-    };
-    loadHighScores();
-    ASSERT_EQ(highScores(), HighScoreTable{});
-
-    // The other program, which ignored the file at its start too, saves first.
-    HighScoreTable theirs;
-    theirs[0] = scoreEntry("Other program", 500, "12-04-1996");
-    writeFileBytes(kHighScoreFileName, withTail(theirs));
-    playToTheTable(300, "Mine");
-    HighScoreTable expected = withEntryAt(theirs, 2, scoreEntry("Mine", 300, kToday));
-    EXPECT_EQ(fileBytes(kHighScoreFileName), withTail(expected));
-    EXPECT_EQ(highScores(), expected);
-
-    // Our own save since then leaves the head as we wrote it: our table goes on.
-    playToTheTable(400, "Mine again");
-    expected = withEntryAt(expected, 2, scoreEntry("Mine again", 400, kToday));
-    EXPECT_EQ(fileBytes(kHighScoreFileName), withTail(expected));
-    EXPECT_EQ(highScores(), expected);
 }
 
 TEST_F(ScoreFile, AResultPushedOutByAnotherProgramIsNotWritten) {
