@@ -104,8 +104,8 @@ TEST_F(Console, ScrollingBringsInABlankRowInTheCurrentColours) {
     printLine("bottom");
     EXPECT_EQ(screenRow(1).substr(0, 6), "second");
     EXPECT_EQ(screenRow(24).substr(0, 6), "bottom");
-    EXPECT_EQ(cell(25, 40).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(cell(24, 40).attr, Attribute::make(7, 1, false));  // the old row keeps its colours
+    EXPECT_EQ(screenCell(25, 40).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(24, 40).attr, Attribute::make(7, 1, false));  // the old row keeps its colours
     EXPECT_EQ(cursorRow(), 25);
 }
 
@@ -145,8 +145,8 @@ TEST_F(Console, PrintSpacesHasNoFitTestAndTakesItsCountModulo80) {
     printSpaces(79);
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorColumn(), 80);
-    EXPECT_EQ(cell(25, 79).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(cell(25, 80).attr, Attribute::make(7, 0, false));
+    EXPECT_EQ(screenCell(25, 79).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(25, 80).attr, Attribute::make(7, 0, false));
 
     locate(10, 10);
     printSpaces(90);  // 10 blanks
@@ -180,8 +180,8 @@ TEST_F(Console, SetColorFoldsBlinkAndBackground) {
     printText("!");
     setColor(7, 9);
     printText("?");
-    EXPECT_EQ(cell(1, 1).attr, Attribute::make(15, 7, true));
-    EXPECT_EQ(cell(1, 2).attr, Attribute::make(7, 1, false));
+    EXPECT_EQ(screenCell(1, 1).attr, Attribute::make(15, 7, true));
+    EXPECT_EQ(screenCell(1, 2).attr, Attribute::make(7, 1, false));
 }
 
 TEST_F(Console, ClearScreenFillsWithTheCurrentColoursAndHomesTheCursor) {
@@ -192,7 +192,7 @@ TEST_F(Console, ClearScreenFillsWithTheCurrentColoursAndHomesTheCursor) {
     EXPECT_EQ(cursorColumn(), 1);
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
-            ASSERT_EQ(cell(row, column), (Cell{' ', Attribute::make(14, 1, false)}));
+            ASSERT_EQ(screenCell(row, column), (Cell{' ', Attribute::make(14, 1, false)}));
         }
     }
 }

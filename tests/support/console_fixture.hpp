@@ -22,7 +22,6 @@ protected:
     void TearDown() override { closeConsole(); }
 
     static void keys(const std::vector<std::string>& list) { scripted::pushKeys(list); }
-    static const Cell& cell(int row, int column) { return screenFrame().at(row, column); }
 };
 
 }  // namespace kavelmir

@@ -35,7 +35,7 @@ protected:
         keys({" "});
         EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(game); }));
         EXPECT_EQ(scripted::keysLeft(), 0U);
-        EXPECT_EQ(screenRow(25), fullRow("")) << "the pause prompt is gone";
+        EXPECT_EQ(screenRow(25), paddedRow("")) << "the pause prompt is gone";
     }
     void expectCarriedInStep() const {
         int carried = 0;
