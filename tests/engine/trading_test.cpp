@@ -14,6 +14,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/trading.hpp"
 #include "support/game_fixture.hpp"
+#include "support/holdings.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
 
@@ -193,7 +194,7 @@ TEST_F(Trading, EnterCancelsTheItemChoice) {
 }
 
 TEST_F(Trading, SaleAsksHowManyAndPaysThePriceOfTheDay) {
-    hold(3, 20);
+    hold(game, 3, 20);
     const GameState start = game;
     trade({"S", "b"});
     EXPECT_EQ(screenRow(24), paddedRow(" What do you wish to sell? Helmets"));
@@ -210,8 +211,8 @@ TEST_F(Trading, SaleAsksHowManyAndPaysThePriceOfTheDay) {
 }
 
 TEST_F(Trading, OnlyHeldItemsOnTodaysBoardCanBeSold) {
-    hold(2, 5);  // held, not on the board
-    hold(5, 0);  // on the board, none held
+    hold(game, 2, 5);  // held, not on the board
+    hold(game, 5, 0);  // on the board, none held
     trade({"S", "C", "D", "A", "\r"});
     EXPECT_EQ(scripted::keysLeft(), 0U);
     EXPECT_EQ(screenRow(24), paddedRow(" What do you wish to sell? "));
@@ -220,14 +221,14 @@ TEST_F(Trading, OnlyHeldItemsOnTodaysBoardCanBeSold) {
 }
 
 TEST_F(Trading, SaleOfMoreThanTheHoldingIsIgnored) {
-    hold(1, 3);
+    hold(game, 1, 3);
     trade({"S", "A", "4", "\r"});
     EXPECT_EQ(game.holdings[1].count, 3);
     EXPECT_EQ(game.cash, 2000);
 }
 
 TEST_F(Trading, SaleProceedsStopAtTheLimitOfCash) {
-    hold(1, 3);
+    hold(game, 1, 3);
     game.cash = std::numeric_limits<std::int32_t>::max() - 100;
     trade({"S", "A", "3", "\r"});
     EXPECT_EQ(game.cash, std::numeric_limits<std::int32_t>::max());
@@ -248,7 +249,7 @@ TEST_P(HeatOfADeal, GrowsWithTheSizeOfTheDeal) {
     game.cash = 1000000;
     offer({{5, 10}});
     if (!GetParam().buying) {
-        hold(5, 100);
+        hold(game, 5, 100);
     }
     nextDrawHigh();
     std::vector<std::string> typed = {GetParam().buying ? "B" : "S", "A"};

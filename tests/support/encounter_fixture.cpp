@@ -56,20 +56,17 @@ std::string describeState(const GameState& game) {
     return out.str();
 }
 
-void hold(GameState& game, int item, std::int16_t count) {
-    Holding& holding = game.holdings[item];
-    game.carried = static_cast<std::int16_t>(game.carried - holding.count + count);
-    game.freeSpace = static_cast<std::int16_t>(game.freeSpace + holding.count - count);
-    holding.count = count;
-    holding.name = game.catalogue[item].name;
-}
-
 int floorDraw(double scale, double plus) {
     return static_cast<int>(std::floor(static_cast<double>(rnd()) * scale + plus));
 }
 
 int roundDraw(double scale, double plus) {
     return static_cast<int>(std::nearbyint(static_cast<double>(rnd()) * scale + plus));
+}
+
+bool dieIn(int low, int high) {
+    const int e = floorDraw(22);
+    return e >= low && e <= high;
 }
 
 std::uint32_t stateAfterDraws(std::uint32_t from, int draws) {

@@ -22,14 +22,13 @@ namespace kavelmir {
 // Every field of the state on one line each, so that a difference shows.
 [[nodiscard]] std::string describeState(const GameState& game);
 
-// Puts `count` units of `item` in the player's hands, keeping carried and free
-// space in step.
-void hold(GameState& game, int item, std::int16_t count);
-
 // One draw as a test predicate sees it: int(rnd() x scale + plus) and the
 // rounded rnd() x scale + plus.
 [[nodiscard]] int floorDraw(double scale, double plus = 0.0);
 [[nodiscard]] int roundDraw(double scale, double plus = 0.0);
+
+// The event die, int(rnd() x 22), drawn: true when it falls from low to high.
+[[nodiscard]] bool dieIn(int low, int high);
 
 // The random state after `draws` draws from `from`.
 [[nodiscard]] std::uint32_t stateAfterDraws(std::uint32_t from, int draws);

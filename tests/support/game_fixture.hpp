@@ -34,12 +34,6 @@ protected:
         }
     }
 
-    void hold(int item, std::int16_t count) {
-        game.holdings[item] = Holding{game.catalogue[item].name, count};
-        game.carried = static_cast<std::int16_t>(game.carried + count);
-        game.freeSpace = static_cast<std::int16_t>(game.freeSpace - count);
-    }
-
     // Runs `step` until it returns or polls for a key after the last one.
     template <typename Step>
     static void untilKeysRunOut(Step step) {
