@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/scripted/controls.hpp"
@@ -58,12 +59,9 @@ protected:
         start.theme = &kGravoltaTheme;
         start.randomState = 0x3A7100;
         start.keys = {" "};
-        finished = new ScenarioOutcome(playAlong(start, passivePlayer, 600));
+        finished.emplace(playAlong(start, passivePlayer, 600));
     }
-    static void TearDownTestSuite() {
-        delete finished;
-        finished = nullptr;
-    }
+    static void TearDownTestSuite() { finished.reset(); }
 
     static ScenarioOutcome answered(const std::vector<std::string>& answer) {
         Scenario scenario;
@@ -74,10 +72,8 @@ protected:
         return playScenario(scenario);
     }
 
-    static ScenarioOutcome* finished;
+    static inline std::optional<ScenarioOutcome> finished;
 };
-
-ScenarioOutcome* WholeGame::finished = nullptr;
 
 TEST_F(WholeGame, LastsThirtyOneDaysAndEndsAtPlayAgain) {
     const ScenarioOutcome& end = *finished;

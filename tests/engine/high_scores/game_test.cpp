@@ -150,31 +150,27 @@ protected:
         kavelmir.theme = &kKavelmirTheme;
         kavelmir.randomState = 0x123400;
         kavelmir.keys = {" "};
-        first = new ScenarioOutcome(playAlong(kavelmir, trader(kKavelmirTheme, "Trader"), 1000));
+        first.emplace(playAlong(kavelmir, trader(kKavelmirTheme, "Trader"), 1000));
 
         Scenario gravolta;
         gravolta.theme = &kGravoltaTheme;
         gravolta.randomState = 0x3A7100;
         gravolta.keys = {" "};
         gravolta.scoreFileAtStart = first->scoreFile;
-        second = new ScenarioOutcome(playAlong(gravolta, trader(kGravoltaTheme, "Rider Two"), 1000));
+        second.emplace(playAlong(gravolta, trader(kGravoltaTheme, "Rider Two"), 1000));
         gravolta.keys = second->keys;
         gravolta.keys.emplace_back("n");
-        quit = new ScenarioOutcome(playScenario(gravolta));
+        quit.emplace(playScenario(gravolta));
     }
     static void TearDownTestSuite() {
-        delete first;
-        delete second;
-        delete quit;
+        first.reset();
+        second.reset();
+        quit.reset();
     }
-    static ScenarioOutcome* first;
-    static ScenarioOutcome* second;
-    static ScenarioOutcome* quit;
+    static inline std::optional<ScenarioOutcome> first;
+    static inline std::optional<ScenarioOutcome> second;
+    static inline std::optional<ScenarioOutcome> quit;
 };
-
-ScenarioOutcome* GameToTheTable::first = nullptr;
-ScenarioOutcome* GameToTheTable::second = nullptr;
-ScenarioOutcome* GameToTheTable::quit = nullptr;
 
 TEST_F(GameToTheTable, TheFirstProgramsTraderTakesPlaceOneAndTheFileHoldsIt) {
     const ScenarioOutcome& end = *first;
