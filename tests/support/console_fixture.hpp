@@ -8,7 +8,6 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/state/draws.hpp"
 
 namespace kavelmir {
 
@@ -16,7 +15,6 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        setRandomState(0x050000);
         openConsole();
     }
     void TearDown() override { closeConsole(); }

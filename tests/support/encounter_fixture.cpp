@@ -82,6 +82,7 @@ std::uint32_t stateAfterDraws(std::uint32_t from, int draws) {
 
 void EncounterTest::SetUp() {
     ConsoleTest::SetUp();
+    setRandomState(0x050000);  // the random source as a program finds it, before seeding
     useTheme(encounterTheme());
     game = encounterDay();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/main_loop.hpp"
+#include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
@@ -17,6 +18,7 @@ class GameTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
+        setRandomState(0x050000);  // the random source as a program finds it, before seeding
         useTheme(kGravoltaTheme);
         newGame(game);
         game.currentLocationName = game.locationNames[game.location];

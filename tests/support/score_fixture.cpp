@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "engine/high_scores/record.hpp"
+#include "engine/state/draws.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
@@ -33,6 +34,7 @@ const Theme& scoreTestTheme() {
 
 void ScoreDirTest::SetUp() {
     ConsoleTest::SetUp();
+    setRandomState(0x050000);  // the random source as a program finds it, before seeding
     std::string pattern = (fs::temp_directory_path() / "kavelmir-scores-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory = pattern;
