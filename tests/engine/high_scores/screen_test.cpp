@@ -68,7 +68,7 @@ TEST_F(HighScoreScreen, AResultWithoutAPlaceFollowsTheFullTable) {
     highScores() = fullTable();
     GameState game = endedGame(2000, 0, 20878, -1);  // killed, deep in debt
     finishGame(game);
-    // The rows the reference screen of a full table gives.
+    // The rows of a full table, as in the reference screen high_scores_full_a.
     EXPECT_EQ(screenRow(4), tableRow("       $250,000", "12-01-1995", "Rider number 1"));
     EXPECT_EQ(screenRow(7), tableRow("       $214,000", "12-04-1995", "Rider number 4", true));
     EXPECT_EQ(screenRow(23), tableRow("        $22,000", "12-20-1995", "Rider number 20", true));
