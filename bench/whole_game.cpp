@@ -17,6 +17,7 @@
 #include "engine/main_loop.hpp"
 #include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
+#include "support/screen_text.hpp"
 #include "support/soak_checks.hpp"
 #include "themes/theme.hpp"
 
@@ -28,19 +29,13 @@ constexpr std::size_t kMostKeys = 5000;  // a whole game takes a few hundred
 
 using Answer = std::vector<std::string>;
 
-std::string rowBytes(const Frame& frame, int row) {
-    std::string out;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-        out += static_cast<char>(frame.at(row, column).ch);
-    }
-    return out;
-}
-
 bool rowHas(const Frame& frame, int row, std::string_view text) {
-    return rowBytes(frame, row).find(text) != std::string::npos;
+    return cellText(frame, row, 1, kScreenColumns).find(text) != std::string::npos;
 }
 
-bool rowStarts(const Frame& frame, int row, std::string_view text) { return rowBytes(frame, row).starts_with(text); }
+bool rowStarts(const Frame& frame, int row, std::string_view text) {
+    return cellText(frame, row, 1, kScreenColumns).starts_with(text);
+}
 
 // The row the game waits on: where the cursor stands while it is shown.
 bool askedOnCursorRow(const Frame& frame, std::string_view text) {

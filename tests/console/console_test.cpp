@@ -1,12 +1,12 @@
-// The cursor, wrap, scroll and random-source rules of the console, checked
-// against the cases that pin them down.
+// The console's cursor, wrap and scroll rules, its colours, clock and keys,
+// the showing of the screen before a wait and the stops on a caller's error.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.hpp"
-#include "engine/state/draws.hpp"
 #include "support/console_fixture.hpp"
 #include "support/screen_text.hpp"
 
@@ -15,43 +15,6 @@ namespace kavelmir {
 namespace {
 
 using Console = ConsoleTest;
-
-TEST(RandomSource, FirstDrawsFromTheInitialState) {
-    setRandomState(0x050000);
-    const struct {
-        float value;
-        std::uint32_t state;
-    } expected[] = {{0.7055475F, 11837123},
-                    {0.5334240F, 8949370},
-                    {0.5795186F, 9722709},
-                    {0.2895625F, 4858052},
-                    {0.3019480F, 5065847}};
-    for (const auto& draw : expected) {
-        const float value = rnd();
-        EXPECT_EQ(randomState(), draw.state);
-        EXPECT_NEAR(value, draw.value, 5e-8);
-        EXPECT_EQ(value, static_cast<float>(draw.state) / 16777216.0F);  // exact division
-    }
-}
-
-TEST(RandomSource, SeedingKeepsTheLowByteAndMixesTheHighWords) {
-    setRandomState(0x050000);
-    seedRandom(43200.0F);
-    EXPECT_EQ(randomState(), 0x58E500U);
-    EXPECT_NEAR(rnd(), 0.5505335, 5e-8);
-    EXPECT_NEAR(rnd(), 0.5140911, 5e-8);
-    EXPECT_NEAR(rnd(), 0.0906423, 5e-8);
-
-    setRandomState(0x050000);
-    seedRandom(0.0F);
-    EXPECT_EQ(randomState(), 0U);
-    EXPECT_NEAR(rnd(), 0.7641413, 5e-8);
-    EXPECT_EQ(randomState(), 12820163U);
-
-    setRandomState(0x1234AB);
-    seedRandom(0.0F);
-    EXPECT_EQ(randomState(), 0xABU);
-}
 
 TEST_F(Console, TimeOfDayAndDateComeFromTheClock) {
     scripted::setLocalTime({1996, 12, 5, 12, 0, 0, 0});
@@ -104,8 +67,8 @@ TEST_F(Console, ScrollingBringsInABlankRowInTheCurrentColours) {
     printLine("bottom");
     EXPECT_EQ(screenRow(1).substr(0, 6), "second");
     EXPECT_EQ(screenRow(24).substr(0, 6), "bottom");
-    EXPECT_EQ(cell(25, 40).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(cell(24, 40).attr, Attribute::make(7, 1, false));  // the old row keeps its colours
+    EXPECT_EQ(screenCell(25, 40).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(24, 40).attr, Attribute::make(7, 1, false));  // the old row keeps its colours
     EXPECT_EQ(cursorRow(), 25);
 }
 
@@ -145,8 +108,8 @@ TEST_F(Console, PrintSpacesHasNoFitTestAndTakesItsCountModulo80) {
     printSpaces(79);
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorColumn(), 80);
-    EXPECT_EQ(cell(25, 79).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(cell(25, 80).attr, Attribute::make(7, 0, false));
+    EXPECT_EQ(screenCell(25, 79).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(25, 80).attr, Attribute::make(7, 0, false));
 
     locate(10, 10);
     printSpaces(90);  // 10 blanks
@@ -180,8 +143,8 @@ TEST_F(Console, SetColorFoldsBlinkAndBackground) {
     printText("!");
     setColor(7, 9);
     printText("?");
-    EXPECT_EQ(cell(1, 1).attr, Attribute::make(15, 7, true));
-    EXPECT_EQ(cell(1, 2).attr, Attribute::make(7, 1, false));
+    EXPECT_EQ(screenCell(1, 1).attr, Attribute::make(15, 7, true));
+    EXPECT_EQ(screenCell(1, 2).attr, Attribute::make(7, 1, false));
 }
 
 TEST_F(Console, ClearScreenFillsWithTheCurrentColoursAndHomesTheCursor) {
@@ -192,7 +155,7 @@ TEST_F(Console, ClearScreenFillsWithTheCurrentColoursAndHomesTheCursor) {
     EXPECT_EQ(cursorColumn(), 1);
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
-            ASSERT_EQ(cell(row, column), (Cell{' ', Attribute::make(14, 1, false)}));
+            ASSERT_EQ(screenCell(row, column), (Cell{' ', Attribute::make(14, 1, false)}));
         }
     }
 }

@@ -1,4 +1,5 @@
-// Pictures, number texts and the text operations, against the worked table.
+// Pictures (every kind of field the game prints, with signs, dollars, commas
+// and overflow), number texts and the text operations.
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ const PictureCase kPictureCases[] = {
     {"Space ##,###", -32768, "Space %-32,768"},
 };
 
-TEST(Pictures, EveryWorkedExample) {
+TEST(Pictures, FillTheirFieldsFromTheRightAndMarkAnOverflow) {
     for (const auto& c : kPictureCases) {
         EXPECT_EQ(formatted(c.picture, c.value), c.text) << c.picture << " with " << c.value;
     }

@@ -53,8 +53,8 @@ TEST_F(Prompts, PressSpaceIgnoresEnterAndPutsEverythingBack) {
         pressSpaceToContinue();
     } catch (const scripted::KeysExhausted&) {
     }
-    EXPECT_EQ(screenRow(25), std::string(28, ' ') + "Press SPACE to continue" + std::string(29, ' '));
-    EXPECT_EQ(cell(25, 29).attr, Attribute::make(5, 7, false));
+    EXPECT_EQ(screenRow(25), paddedRow("Press SPACE to continue", 29));
+    EXPECT_EQ(screenCell(25, 29).attr, Attribute::make(5, 7, false));
 }
 
 TEST_F(Prompts, PressSpaceBlanksItsPromptAfterTheSpaceBar) {
@@ -63,7 +63,7 @@ TEST_F(Prompts, PressSpaceBlanksItsPromptAfterTheSpaceBar) {
     pressSpaceToContinue();
     EXPECT_EQ(screenRow(25), std::string(80, ' '));
     for (int column = 29; column <= 51; ++column) {
-        EXPECT_EQ(cell(25, column).attr, Attribute::make(0, 7, false));
+        EXPECT_EQ(screenCell(25, column).attr, Attribute::make(0, 7, false));
     }
     EXPECT_EQ(cursorRow(), 21);
     EXPECT_EQ(cursorColumn(), 7);
@@ -112,9 +112,9 @@ TEST_F(Prompts, ReadAmountRepaintsInTheCallersColours) {
     setColor(0, 7);
     keys({"7", "\r"});
     (void)readAmount();
-    EXPECT_EQ(cell(21, 18).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(cell(21, 28).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(cell(21, 29).attr, Attribute::make(1, 7, false));
+    EXPECT_EQ(screenCell(21, 18).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(21, 28).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(21, 29).attr, Attribute::make(1, 7, false));
 }
 
 TEST_F(Prompts, ReadName) {
@@ -165,12 +165,12 @@ TEST_F(Prompts, TimedMessageWaitsASecondAndReturnsToColumnOne) {
     const std::uint32_t start = scripted::ticks();
     showTimedMessage(" You're firing on them!");
     EXPECT_EQ(scripted::ticks(), start + 18);
-    EXPECT_EQ(cell(22, 27).attr, Attribute::make(15, 7, true));
+    EXPECT_EQ(screenCell(22, 27).attr, Attribute::make(15, 7, true));
     EXPECT_EQ(cursorRow(), 22);
     EXPECT_EQ(cursorColumn(), 1);
     printLine(" You're firing on them!  You killed one!");
     EXPECT_EQ(screenRow(22).substr(0, 40), " You're firing on them!  You killed one!");
-    EXPECT_EQ(cell(22, 2).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenCell(22, 2).attr, Attribute::make(0, 7, false));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(Chase, UnarmedPlayerRunsAwayFromThree) {
     EXPECT_EQ(scripted::ticks(), 0U) << "nobody fired";
     // The health line is redrawn in place even after a getaway.
     EXPECT_EQ(cellText(10, 10, 20), "Health           100");
-    EXPECT_EQ(rowColours(screenFrame(), 10).substr(27, 59), colourRuns({{"07", 20}}));
+    EXPECT_EQ(cellColours(10, 10, 20), colourRuns({{"07", 20}}));
     EXPECT_EQ(cursorRow(), 22);
     EXPECT_EQ(cursorColumn(), 1);
 }
@@ -193,7 +193,7 @@ TEST_P(Wounds, HealthIsRedrawnInPlaceWithItsColours) {
                        " They are firing on you, man!  You've been hit!", " They wasted you, man!  What a drag!", "",
                        ""});
     EXPECT_EQ(cellText(10, 10, 20), formatted("Health           ###", game.health));
-    EXPECT_EQ(rowColours(screenFrame(), 10).substr(27, 59), c.healthColours);
+    EXPECT_EQ(cellColours(10, 10, 20), c.healthColours);
     EXPECT_EQ(game.cash, 2000) << "no loot for the dead";
 }
 
@@ -209,8 +209,8 @@ TEST_P(Wounds, RedrawColoursAtThePause) {
     keys({"n"});
     EXPECT_TRUE(playFrom(start, [this] { runChase(game); }));
     EXPECT_EQ(cellText(10, 10, 20), formatted("Health           ###", game.health));
-    EXPECT_EQ(rowColours(screenFrame(), 10).substr(27, 59), c.healthColours);
-    EXPECT_EQ(screenRow(25), fullRow(std::string(28, ' ') + "Press SPACE to continue"));
+    EXPECT_EQ(cellColours(10, 10, 20), c.healthColours);
+    EXPECT_EQ(screenRow(25), paddedRow("Press SPACE to continue", 29));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chase, Wounds,
@@ -236,8 +236,8 @@ TEST_F(Chase, TheirShotHitsFromOneInNPlusOne) {
         });
         keys({"N"});
         EXPECT_TRUE(playFrom(start, [this] { runChase(game); }));
-        EXPECT_EQ(screenRow(22), fullRow(hits ? " They are firing on you, man!  You've been hit!"
-                                              : " They are firing on you, man!  They missed!"));
+        EXPECT_EQ(screenRow(22), paddedRow(hits ? " They are firing on you, man!  You've been hit!"
+                                                : " They are firing on you, man!  They missed!"));
         EXPECT_EQ(randomState(), stateAfterDraws(start, hits ? 4 : 3));
     }
 }
@@ -254,7 +254,7 @@ TEST_F(Chase, HugeGroupAndWoundStopAtTheSixteenBitLimits) {
     keys({"n", " "});
     Outcome outcome = Outcome::goesOn;
     EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(game); }));
-    EXPECT_EQ(screenRow(19), fullRow(pursuerLine(32766)));
+    EXPECT_EQ(screenRow(19), paddedRow(pursuerLine(32766)));
     EXPECT_EQ(game.health, std::numeric_limits<std::int16_t>::min());
     EXPECT_EQ(outcome, Outcome::gameOver);
     EXPECT_EQ(randomState(), stateAfterDraws(start, 4));

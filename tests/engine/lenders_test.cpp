@@ -114,7 +114,7 @@ TEST_F(Lenders, CursorIsShownWhileTheOfferWaits) {
     EXPECT_TRUE(screenFrame().cursorVisible);
     EXPECT_EQ(cursorRow(), 19);
     EXPECT_EQ(cursorColumn(), 41);
-    EXPECT_EQ(screenRow(19), fullRow(" Would you like to visit Lenny Vorhaus? "));
+    EXPECT_EQ(screenRow(19), paddedRow(" Would you like to visit Lenny Vorhaus? "));
 }
 
 TEST_F(Lenders, BankScreenAfterTheShark) {

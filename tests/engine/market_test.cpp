@@ -136,8 +136,8 @@ TEST_F(Market, SurgeNamesTheItemWithoutItsPaddingAndPausesBeforeThePriceShootsUp
     }
     untilKeysRunOut([&] { drawMarket(game); });
 
-    EXPECT_EQ(screenRow(25), std::string(28, ' ') + "Press SPACE to continue" + std::string(29, ' '));
-    EXPECT_EQ(rowColours(screenFrame(), 19).substr(0, 2), "07");
+    EXPECT_EQ(screenRow(25), paddedRow("Press SPACE to continue", 29));
+    EXPECT_EQ(cellColours(19, 1, 1), "07");
     EXPECT_EQ(game.market[2].price, 0);  // priced only after the pause
 
     setRandomState(stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));

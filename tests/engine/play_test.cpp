@@ -18,26 +18,6 @@ namespace {
 // A Seat $1,405, B Shocks $25,005, C Helmets $485, ... on 12-01-1977.
 constexpr std::uint32_t kNoon = 0x58E500;
 
-std::string placed(const std::string& text, int column) {
-    std::string row = std::string(static_cast<std::size_t>(column - 1), ' ') + text;
-    row.resize(80, ' ');
-    return row;
-}
-
-// The colour codes of columns first..last of a row, blank-separated.
-std::string coloursOf(const Frame& screen, int row, int first, int last) {
-    const std::string all = rowColours(screen, row);
-    return all.substr(3 * static_cast<std::size_t>(first - 1), 3 * static_cast<std::size_t>(last - first + 1) - 1);
-}
-
-std::string sameCode(const std::string& code, int count) {
-    std::string out = code;
-    for (int i = 1; i < count; ++i) {
-        out += " " + code;
-    }
-    return out;
-}
-
 ScenarioOutcome play(const std::vector<std::string>& keys, const Theme& theme = kGravoltaTheme) {
     Scenario scenario;
     scenario.theme = &theme;
@@ -54,20 +34,20 @@ TEST_P(Introduction, ShowsTheTitleAndTheLinesUntilTheSpaceBar) {
     const Frame& screen = outcome.screen;
     const std::string title(theme.text(Slot::intro_title));
 
-    EXPECT_EQ(rowText(screen, 1), placed(title, 31));
-    EXPECT_EQ(coloursOf(screen, 1, 31, 30 + static_cast<int>(title.size())),
-              sameCode("17", static_cast<int>(title.size())));
+    EXPECT_EQ(rowText(screen, 1), paddedRow(title, 31));
+    EXPECT_EQ(cellColours(screen, 1, 31, static_cast<int>(title.size())),
+              colourRuns({{"17", static_cast<int>(title.size())}}));
     const std::pair<int, Slot> lines[] = {{5, Slot::intro_line1},   {6, Slot::intro_line2},  {7, Slot::intro_line3},
                                           {9, Slot::intro_line4},   {10, Slot::intro_line5}, {11, Slot::intro_line6},
                                           {13, Slot::intro_closing}};
     for (const auto& [row, slot] : lines) {
-        EXPECT_EQ(rowText(screen, row), placed(std::string(theme.text(slot)), 1)) << row;
-        EXPECT_EQ(coloursOf(screen, row, 2, 2), "07") << row;
+        EXPECT_EQ(rowText(screen, row), paddedRow(theme.text(slot))) << row;
+        EXPECT_EQ(cellColours(screen, row, 2, 1), "07") << row;
     }
     for (const int row : {2, 3, 4, 8, 12, 14, 24}) {
         EXPECT_EQ(rowText(screen, row), std::string(80, ' ')) << row;
     }
-    EXPECT_EQ(rowText(screen, 25), placed("Press SPACE to continue", 29));
+    EXPECT_EQ(rowText(screen, 25), paddedRow("Press SPACE to continue", 29));
     EXPECT_FALSE(screen.cursorVisible);
     EXPECT_EQ(outcome.game.location, 0);  // no game yet
 }
@@ -80,12 +60,12 @@ TEST(FirstDay, PanelShowsTheFirstInterestAndTheBoardTheDaysOffers) {
     const Frame& screen = outcome.screen;
     EXPECT_EQ(rowText(screen, 1).substr(0, 13), "   12-01-1977");
     EXPECT_EQ(rowText(screen, 1).substr(65), "Space    100   ");
-    EXPECT_EQ(rowText(screen, 14).substr(3 * 1 + 8, 20), "Debt          $5,500");  // after the 3-byte wall
-    EXPECT_EQ(coloursOf(screen, 14, 10, 29), sameCode("47", 20));
-    EXPECT_EQ(rowText(screen, 19), placed("Hey dude, the prices of parts here are:", 2));
+    EXPECT_EQ(cellText(screen, 14, 10, 20), "Debt          $5,500");
+    EXPECT_EQ(cellColours(screen, 14, 10, 20), colourRuns({{"47", 20}}));
+    EXPECT_EQ(rowText(screen, 19), paddedRow("Hey dude, the prices of parts here are:", 2));
     EXPECT_EQ(rowText(screen, 20).substr(0, 26), "    A> Seat       $1,405  ");
     EXPECT_EQ(rowText(screen, 22).substr(56, 20), "I> Pads         $558");
-    EXPECT_EQ(rowText(screen, 25), placed("Will you B>uy, or J>et? ", 28));
+    EXPECT_EQ(rowText(screen, 25), paddedRow("Will you B>uy, or J>et? ", 28));
     EXPECT_EQ(outcome.game.debt, 5500);
     EXPECT_EQ(outcome.game.todaySet.size(), 9U);
 }
@@ -96,7 +76,7 @@ TEST(Board, PurchaseThenSaleMoveMoneyGoodsAndHeat) {
     EXPECT_EQ(bought.game.holdings[1].count, 1);
     EXPECT_EQ(bought.game.freeSpace, 99);
     EXPECT_LE(bought.game.heat, 1);
-    EXPECT_EQ(rowText(bought.screen, 25), placed("Will you B>uy, S>ell, or J>et? ", 24));
+    EXPECT_EQ(rowText(bought.screen, 25), paddedRow("Will you B>uy, S>ell, or J>et? ", 24));
     EXPECT_EQ(rowText(bought.screen, 1).substr(65), "Space     99   ");
 
     const ScenarioOutcome sold = play({" ", "b", "A", "1", "\r", "S", "A", "1", "\r"});
@@ -105,27 +85,27 @@ TEST(Board, PurchaseThenSaleMoveMoneyGoodsAndHeat) {
     EXPECT_EQ(sold.game.holdings[1].count, 0);
     EXPECT_GE(sold.game.heat, bought.game.heat);
     EXPECT_LE(sold.game.heat, bought.game.heat + 2);
-    EXPECT_EQ(rowText(sold.screen, 25), placed("Will you B>uy, or J>et? ", 28));
+    EXPECT_EQ(rowText(sold.screen, 25), paddedRow("Will you B>uy, or J>et? ", 28));
 }
 
 TEST(Board, PurchaseBeyondTheCashBringsTheBoardBackUnchanged) {
     const ScenarioOutcome asked = play({" ", "B", "B"});
-    EXPECT_EQ(rowText(asked.screen, 24), placed(" What do you wish to buy? Shocks", 1));
-    EXPECT_EQ(rowText(asked.screen, 25), placed(" You can afford 0.  How many do you buy? ", 1));
+    EXPECT_EQ(rowText(asked.screen, 24), paddedRow(" What do you wish to buy? Shocks"));
+    EXPECT_EQ(rowText(asked.screen, 25), paddedRow(" You can afford 0.  How many do you buy? "));
 
     const ScenarioOutcome rejected = play({" ", "B", "B", "1", "\r"});
     EXPECT_EQ(rejected.game.cash, 2000);
     EXPECT_EQ(rejected.game.carried, 0);
     EXPECT_EQ(rejected.game.heat, 0);
-    EXPECT_EQ(rowText(rejected.screen, 19), placed("Hey dude, the prices of parts here are:", 2));
-    EXPECT_EQ(rowText(rejected.screen, 25), placed("Will you B>uy, or J>et? ", 28));
+    EXPECT_EQ(rowText(rejected.screen, 19), paddedRow("Hey dude, the prices of parts here are:", 2));
+    EXPECT_EQ(rowText(rejected.screen, 25), paddedRow("Will you B>uy, or J>et? ", 28));
 }
 
 TEST(Board, EnterAtTheItemChoiceCancels) {
     const ScenarioOutcome outcome = play({" ", "B", "\r"});
     EXPECT_EQ(outcome.keysUsed, 3U);
     EXPECT_EQ(outcome.game.cash, 2000);
-    EXPECT_EQ(rowText(outcome.screen, 25), placed("Will you B>uy, or J>et? ", 28));
+    EXPECT_EQ(rowText(outcome.screen, 25), paddedRow("Will you B>uy, or J>et? ", 28));
     EXPECT_TRUE(outcome.screen.cursorVisible);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/trading.hpp"
 #include "support/game_fixture.hpp"
+#include "support/holdings.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
 
@@ -22,12 +23,6 @@ namespace kavelmir {
 namespace {
 
 const std::string kUp("\0H", 2);
-
-std::string padded(const std::string& text, int column) {
-    std::string row = std::string(static_cast<std::size_t>(column - 1), ' ') + text;
-    row.resize(80, ' ');
-    return row;
-}
 
 class Trading : public GameTest {
 protected:
@@ -80,8 +75,8 @@ TEST_P(TradeQuestionText, OffersWhatThePlayerCanDoCentredOnTheBottomRow) {
     game.carried = GetParam().carried;
     trade({});
     const std::string text = GetParam().text;
-    EXPECT_EQ(screenRow(25), padded(text, GetParam().column));
-    EXPECT_EQ(rowColours(screenFrame(), 25).substr(3 * static_cast<std::size_t>(GetParam().column - 1), 2), "57");
+    EXPECT_EQ(screenRow(25), paddedRow(text, GetParam().column));
+    EXPECT_EQ(cellColours(25, GetParam().column, 1), "57");
     EXPECT_TRUE(screenFrame().cursorVisible);
     EXPECT_EQ(cursorColumn(), GetParam().column + static_cast<int>(text.size()));
 }
@@ -97,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Offers, TradeQuestionText,
 TEST_F(Trading, KeysNotOfferedAreIgnored) {
     game.cash = 0;
     trade({"B", "S", "\r", "x", kUp});
-    EXPECT_EQ(screenRow(25), padded("Will you J>et? ", 32));
+    EXPECT_EQ(screenRow(25), paddedRow("Will you J>et? ", 32));
     EXPECT_FALSE(travelled());
 }
 
@@ -105,10 +100,10 @@ TEST_F(Trading, PurchaseAsksForTheItemAndTheAmountAndMovesMoneyAndGoods) {
     game.heat = 3;
     const GameState start = game;
     trade({"b", "D", "1", "\x1b", kUp, "a"});
-    EXPECT_EQ(screenRow(24), padded(" What do you wish to buy? Seat", 1));
-    EXPECT_EQ(screenRow(25), padded(" You can afford 1.  How many do you buy? ", 1));
-    EXPECT_EQ(rowColours(screenFrame(), 24).substr(0, 2), "57");
-    EXPECT_EQ(rowColours(screenFrame(), 24).substr(3 * 26, 2), "07");  // the item name
+    EXPECT_EQ(screenRow(24), paddedRow(" What do you wish to buy? Seat"));
+    EXPECT_EQ(screenRow(25), paddedRow(" You can afford 1.  How many do you buy? "));
+    EXPECT_EQ(cellColours(24, 1, 1), "57");
+    EXPECT_EQ(cellColours(24, 27, 1), "07");  // the item name
     EXPECT_TRUE(screenFrame().cursorVisible);
     EXPECT_FALSE(travelled());
 
@@ -137,13 +132,13 @@ TEST_F(Trading, PurchaseOfAllTheFreeSpaceTakesAwayTheBuyOffer) {
     trade({"B", "C", "1", "0", "0", "\r"});
     EXPECT_EQ(game.freeSpace, 0);
     trade({});  // the next question
-    EXPECT_EQ(screenRow(25), padded("Will you S>ell, or J>et? ", 27));
+    EXPECT_EQ(screenRow(25), paddedRow("Will you S>ell, or J>et? ", 27));
 }
 
 TEST_F(Trading, PriceAboveTheCashAffordsNothing) {
     game.cash = 1000;
     trade({"B", "A"});
-    EXPECT_EQ(screenRow(25), padded(" You can afford 0.  How many do you buy? ", 1));
+    EXPECT_EQ(screenRow(25), paddedRow(" You can afford 0.  How many do you buy? "));
     game.cash = 1000;
     trade({"B", "A", "1", "\r"});
     EXPECT_EQ(game.cash, 1000);
@@ -191,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Amounts, RejectedPurchase,
 TEST_F(Trading, EnterCancelsTheItemChoice) {
     trade({"B", "\r"});
     EXPECT_EQ(scripted::keysLeft(), 0U);
-    EXPECT_EQ(screenRow(24), padded(" What do you wish to buy? ", 1));
+    EXPECT_EQ(screenRow(24), paddedRow(" What do you wish to buy? "));
     EXPECT_EQ(screenRow(25), std::string(80, ' '));
     EXPECT_EQ(game.cash, 2000);
     EXPECT_FALSE(travelled());
@@ -199,11 +194,11 @@ TEST_F(Trading, EnterCancelsTheItemChoice) {
 }
 
 TEST_F(Trading, SaleAsksHowManyAndPaysThePriceOfTheDay) {
-    hold(3, 20);
+    hold(game, 3, 20);
     const GameState start = game;
     trade({"S", "b"});
-    EXPECT_EQ(screenRow(24), padded(" What do you wish to sell? Helmets", 1));
-    EXPECT_EQ(screenRow(25), padded(" You have 20.  How many do you sell? ", 1));
+    EXPECT_EQ(screenRow(24), paddedRow(" What do you wish to sell? Helmets"));
+    EXPECT_EQ(screenRow(25), paddedRow(" You have 20.  How many do you sell? "));
     game = start;
     trade({"S", "b", "2", "0", "\r"});
     EXPECT_EQ(game.cash, 2000 + 20 * 485);
@@ -212,28 +207,28 @@ TEST_F(Trading, SaleAsksHowManyAndPaysThePriceOfTheDay) {
     EXPECT_EQ(game.freeSpace, 100);
     EXPECT_EQ(game.carried, 0);
     trade({});
-    EXPECT_EQ(screenRow(25), padded("Will you B>uy, or J>et? ", 28));
+    EXPECT_EQ(screenRow(25), paddedRow("Will you B>uy, or J>et? ", 28));
 }
 
 TEST_F(Trading, OnlyHeldItemsOnTodaysBoardCanBeSold) {
-    hold(2, 5);  // held, not on the board
-    hold(5, 0);  // on the board, none held
+    hold(game, 2, 5);  // held, not on the board
+    hold(game, 5, 0);  // on the board, none held
     trade({"S", "C", "D", "A", "\r"});
     EXPECT_EQ(scripted::keysLeft(), 0U);
-    EXPECT_EQ(screenRow(24), padded(" What do you wish to sell? ", 1));
+    EXPECT_EQ(screenRow(24), paddedRow(" What do you wish to sell? "));
     EXPECT_EQ(game.holdings[2].count, 5);
     EXPECT_EQ(game.cash, 2000);
 }
 
 TEST_F(Trading, SaleOfMoreThanTheHoldingIsIgnored) {
-    hold(1, 3);
+    hold(game, 1, 3);
     trade({"S", "A", "4", "\r"});
     EXPECT_EQ(game.holdings[1].count, 3);
     EXPECT_EQ(game.cash, 2000);
 }
 
 TEST_F(Trading, SaleProceedsStopAtTheLimitOfCash) {
-    hold(1, 3);
+    hold(game, 1, 3);
     game.cash = std::numeric_limits<std::int32_t>::max() - 100;
     trade({"S", "A", "3", "\r"});
     EXPECT_EQ(game.cash, std::numeric_limits<std::int32_t>::max());
@@ -254,7 +249,7 @@ TEST_P(HeatOfADeal, GrowsWithTheSizeOfTheDeal) {
     game.cash = 1000000;
     offer({{5, 10}});
     if (!GetParam().buying) {
-        hold(5, 100);
+        hold(game, 5, 100);
     }
     nextDrawHigh();
     std::vector<std::string> typed = {GetParam().buying ? "B" : "S", "A"};

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "console/scripted/controls.hpp"
 #include "engine/travel.hpp"
@@ -15,15 +13,6 @@
 namespace kavelmir {
 
 namespace {
-
-// A screen row of texts placed at their columns.
-std::string row(std::initializer_list<std::pair<int, std::string>> pieces) {
-    std::string text(80, ' ');
-    for (const auto& [column, piece] : pieces) {
-        text.replace(static_cast<std::size_t>(column - 1), piece.size(), piece);
-    }
-    return text;
-}
 
 class Travel : public GameTest {
 protected:
@@ -38,11 +27,11 @@ protected:
 
 TEST_F(Travel, ListsTheSixPlacesInTwoRowsWithTheirBlanks) {
     travel({});
-    EXPECT_EQ(screenRow(19), row({{4, " 1.  Honda"}, {32, " 2.  Varnes"}, {60, " 3.  Yamaha      "}}));
-    EXPECT_EQ(screenRow(20), row({{4, " 4.  Kawasaki "}, {32, " 5.  Shitty Bikes"}, {60, " 6.  Suzuki  "}}));
-    EXPECT_EQ(screenRow(25), std::string(31, ' ') + "Where to, dude ?" + std::string(33, ' '));
-    EXPECT_EQ(rowColours(screenFrame(), 25).substr(3 * 31, 2), "57");
-    EXPECT_EQ(rowColours(screenFrame(), 19).substr(3 * 4, 2), "07");
+    EXPECT_EQ(screenRow(19), paddedRow({{4, " 1.  Honda"}, {32, " 2.  Varnes"}, {60, " 3.  Yamaha      "}}));
+    EXPECT_EQ(screenRow(20), paddedRow({{4, " 4.  Kawasaki "}, {32, " 5.  Shitty Bikes"}, {60, " 6.  Suzuki  "}}));
+    EXPECT_EQ(screenRow(25), paddedRow("Where to, dude ?", 32));
+    EXPECT_EQ(cellColours(25, 32, 1), "57");
+    EXPECT_EQ(cellColours(19, 5, 1), "07");
     EXPECT_TRUE(screenFrame().cursorVisible);
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorColumn(), 48);
@@ -72,12 +61,8 @@ TEST_F(Travel, AJourneyBlinksTheBannerForTwentyOneTickChanges) {
     EXPECT_EQ(journey, Journey::travelled);
     EXPECT_EQ(scripted::ticks(), ticks + 21);
     EXPECT_GE(scripted::framesShown() - frames, 21);  // every step is shown
-    std::string banner;
-    for (int column = 34; column <= 45; ++column) {
-        banner += static_cast<char>(cell(3, column).ch);
-    }
-    EXPECT_EQ(banner, " Vrooooooom!");
-    EXPECT_EQ(rowColours(screenFrame(), 3).substr(3 * 33, 3 * 12 - 1), "11 11 11 11 11 11 11 11 11 11 11 11");
+    EXPECT_EQ(cellText(3, 34, 12), " Vrooooooom!");
+    EXPECT_EQ(cellColours(3, 34, 12), "11 11 11 11 11 11 11 11 11 11 11 11");
     EXPECT_FALSE(screenFrame().cursorVisible);
 }
 

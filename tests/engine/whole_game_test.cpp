@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/scripted/controls.hpp"
@@ -16,34 +17,21 @@ namespace kavelmir {
 
 namespace {
 
-bool shows(const Frame& screen, int row, const std::string& text) {
-    return rowText(screen, row).find(text) != std::string::npos;
-}
-
-bool showsBelowPanel(const Frame& screen, const std::string& text) {
-    for (int row = 19; row <= 25; ++row) {
-        if (shows(screen, row, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Shuttles between places 2 and 3 (never home, so the lenders never ask),
 // runs from the police, declines every offer and the dare, and stops at
 // "Play again?".
 std::vector<std::string> passivePlayer(const ScenarioOutcome& now) {
     const Frame& screen = now.screen;
-    if (shows(screen, 25, "Play again?")) {
+    if (rowShows(screen, 25, "Play again?")) {
         return {};
     }
-    if (shows(screen, 25, "Press SPACE to continue")) {
+    if (rowShows(screen, 25, "Press SPACE to continue")) {
         return {" "};
     }
-    if (shows(screen, 25, "J>et? ")) {
+    if (rowShows(screen, 25, "J>et? ")) {
         return {"J"};
     }
-    if (shows(screen, 25, std::string(kGravoltaTheme.text(Slot::travel_prompt)))) {
+    if (rowShows(screen, 25, kGravoltaTheme.text(Slot::travel_prompt))) {
         return {now.game.location == 2 ? "3" : "2"};
     }
     if (showsBelowPanel(screen, " Will you run? ")) {
@@ -71,12 +59,9 @@ protected:
         start.theme = &kGravoltaTheme;
         start.randomState = 0x3A7100;
         start.keys = {" "};
-        finished = new ScenarioOutcome(playAlong(start, passivePlayer, 600));
+        finished.emplace(playAlong(start, passivePlayer, 600));
     }
-    static void TearDownTestSuite() {
-        delete finished;
-        finished = nullptr;
-    }
+    static void TearDownTestSuite() { finished.reset(); }
 
     static ScenarioOutcome answered(const std::vector<std::string>& answer) {
         Scenario scenario;
@@ -87,10 +72,8 @@ protected:
         return playScenario(scenario);
     }
 
-    static ScenarioOutcome* finished;
+    static inline std::optional<ScenarioOutcome> finished;
 };
-
-ScenarioOutcome* WholeGame::finished = nullptr;
 
 TEST_F(WholeGame, LastsThirtyOneDaysAndEndsAtPlayAgain) {
     const ScenarioOutcome& end = *finished;
@@ -98,7 +81,7 @@ TEST_F(WholeGame, LastsThirtyOneDaysAndEndsAtPlayAgain) {
     EXPECT_EQ(dateText(end.game).substr(0, 6), "12-31-");
     EXPECT_EQ(end.game.debt, debtAfterDays(31));  // exactly 31 daily turns
     EXPECT_EQ(rowText(end.screen, 25).substr(33, 11), "Play again?");
-    EXPECT_EQ(rowColours(end.screen, 25).substr(3 * 33, 2), "57");
+    EXPECT_EQ(cellColours(end.screen, 25, 34, 1), "57");
     EXPECT_TRUE(end.screen.cursorVisible);
     EXPECT_EQ(end.screen.cursorRow, 25);
     EXPECT_EQ(end.screen.cursorColumn, 45);
@@ -111,7 +94,7 @@ TEST_F(WholeGame, YesStartsANewGameWithoutTheIntroduction) {
     EXPECT_EQ(again.game.debt, 5500);
     EXPECT_EQ(again.game.cash, 2000);
     EXPECT_EQ(again.game.location, 1);
-    EXPECT_TRUE(shows(again.screen, 1, dateText(again.game)));  // the panel, not the title screen
+    EXPECT_TRUE(rowShows(again.screen, 1, dateText(again.game)));  // the panel, not the title screen
 }
 
 TEST_F(WholeGame, NoEndsTheProgramWithStatusZeroAndOtherKeysDoNothing) {

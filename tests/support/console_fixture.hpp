@@ -8,7 +8,6 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/state/draws.hpp"
 
 namespace kavelmir {
 
@@ -16,13 +15,11 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        setRandomState(0x050000);
         openConsole();
     }
     void TearDown() override { closeConsole(); }
 
     static void keys(const std::vector<std::string>& list) { scripted::pushKeys(list); }
-    static const Cell& cell(int row, int column) { return screenFrame().at(row, column); }
 };
 
 }  // namespace kavelmir

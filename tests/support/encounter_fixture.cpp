@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "console/console.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/state/draws.hpp"
 #include "support/encounter_theme.hpp"
 #include "support/gun_letters.hpp"
@@ -56,20 +56,17 @@ std::string describeState(const GameState& game) {
     return out.str();
 }
 
-void hold(GameState& game, int item, std::int16_t count) {
-    Holding& holding = game.holdings[item];
-    game.carried = static_cast<std::int16_t>(game.carried - holding.count + count);
-    game.freeSpace = static_cast<std::int16_t>(game.freeSpace + holding.count - count);
-    holding.count = count;
-    holding.name = game.catalogue[item].name;
-}
-
 int floorDraw(double scale, double plus) {
     return static_cast<int>(std::floor(static_cast<double>(rnd()) * scale + plus));
 }
 
 int roundDraw(double scale, double plus) {
     return static_cast<int>(std::nearbyint(static_cast<double>(rnd()) * scale + plus));
+}
+
+bool dieIn(int low, int high) {
+    const int e = floorDraw(22);
+    return e >= low && e <= high;
 }
 
 std::uint32_t stateAfterDraws(std::uint32_t from, int draws) {
@@ -83,35 +80,9 @@ std::uint32_t stateAfterDraws(std::uint32_t from, int draws) {
     return after;
 }
 
-std::string fullRow(std::string_view text) {
-    std::string row(text);
-    row.resize(kScreenColumns, ' ');
-    return row;
-}
-
-std::string cellText(int row, int column, int width) {
-    std::string out;
-    for (int at = column; at < column + width; ++at) {
-        out += static_cast<char>(screenFrame().at(row, at).ch);
-    }
-    return out;
-}
-
-std::string colourRuns(const std::vector<std::pair<std::string, int>>& runs) {
-    std::string out;
-    for (const auto& [code, times] : runs) {
-        for (int i = 0; i < times; ++i) {
-            if (!out.empty()) {
-                out += ' ';
-            }
-            out += code;
-        }
-    }
-    return out;
-}
-
 void EncounterTest::SetUp() {
     ConsoleTest::SetUp();
+    setRandomState(0x050000);  // the random source as a program finds it, before seeding
     useTheme(encounterTheme());
     game = encounterDay();
 }
@@ -135,7 +106,7 @@ bool EncounterTest::playFrom(std::uint32_t state, const std::function<void()>& s
 void EncounterTest::expectMessageRows(const std::vector<std::string>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = 19 + static_cast<int>(i);
-        EXPECT_EQ(screenRow(row), fullRow(rows[i])) << "row " << row;
+        EXPECT_EQ(screenRow(row), paddedRow(rows[i])) << "row " << row;
     }
 }
 

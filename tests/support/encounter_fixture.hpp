@@ -1,15 +1,13 @@
 #pragma once
 // What the encounter tests share: a console on the scripted device, the tests'
 // own theme, a game state as it stands on an ordinary day away from home, and
-// small helpers to find random states, replay draws and read whole rows.
+// small helpers to find random states, replay draws and check the message rows.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/state/draws.hpp"
@@ -24,26 +22,16 @@ namespace kavelmir {
 // Every field of the state on one line each, so that a difference shows.
 [[nodiscard]] std::string describeState(const GameState& game);
 
-// Puts `count` units of `item` in the player's hands, keeping carried and free
-// space in step.
-void hold(GameState& game, int item, std::int16_t count);
-
 // One draw as a test predicate sees it: int(rnd() x scale + plus) and the
 // rounded rnd() x scale + plus.
 [[nodiscard]] int floorDraw(double scale, double plus = 0.0);
 [[nodiscard]] int roundDraw(double scale, double plus = 0.0);
 
+// The event die, int(rnd() x 22), drawn: true when it falls from low to high.
+[[nodiscard]] bool dieIn(int low, int high);
+
 // The random state after `draws` draws from `from`.
 [[nodiscard]] std::uint32_t stateAfterDraws(std::uint32_t from, int draws);
-
-// `text` blank-padded to a whole screen row.
-[[nodiscard]] std::string fullRow(std::string_view text);
-
-// `width` characters of the live screen from `row`, `column`, as stored.
-[[nodiscard]] std::string cellText(int row, int column, int width);
-
-// A row of colours written as runs: {{"07", 3}, {"57", 77}}.
-[[nodiscard]] std::string colourRuns(const std::vector<std::pair<std::string, int>>& runs);
 
 class EncounterTest : public ConsoleTest {
 protected:

@@ -1,7 +1,7 @@
 #pragma once
-// A theme of the tests' own for the encounters, so that their screens can be
-// checked word for word whatever the shipped themes say. Most texts follow the
-// street-market wording; the rest are written here, with the same lengths.
+// The theme the encounter tests play: the kavelmir theme, with wording of the
+// tests' own for the stops on the way, the film and the songs they check, so
+// that each of those cases shows a text that names it.
 
 #include "themes/theme.hpp"
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/main_loop.hpp"
+#include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
@@ -17,6 +18,7 @@ class GameTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
+        setRandomState(0x050000);  // the random source as a program finds it, before seeding
         useTheme(kGravoltaTheme);
         newGame(game);
         game.currentLocationName = game.locationNames[game.location];
@@ -32,12 +34,6 @@ protected:
             game.todaySet.push_back(static_cast<std::int16_t>(item));
             game.market[item] = MarketSlot{game.catalogue[item].name, price};
         }
-    }
-
-    void hold(int item, std::int16_t count) {
-        game.holdings[item] = Holding{game.catalogue[item].name, count};
-        game.carried = static_cast<std::int16_t>(game.carried + count);
-        game.freeSpace = static_cast<std::int16_t>(game.freeSpace - count);
     }
 
     // Runs `step` until it returns or polls for a key after the last one.

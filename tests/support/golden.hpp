@@ -1,6 +1,6 @@
 #pragma once
-// The reference screens: worked cases of the game written down by someone
-// else. Each gives a scenario (theme, random state, date, keys, high-score
+// The reference screens of tests/golden: moments of the game written down
+// whole. Each gives a scenario (theme, random state, date, keys, high-score
 // file) and what the game must show and hold when the keys run out.
 
 #include <array>

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "engine/high_scores/record.hpp"
+#include "engine/state/draws.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
@@ -33,6 +34,7 @@ const Theme& scoreTestTheme() {
 
 void ScoreDirTest::SetUp() {
     ConsoleTest::SetUp();
+    setRandomState(0x050000);  // the random source as a program finds it, before seeding
     std::string pattern = (fs::temp_directory_path() / "kavelmir-scores-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory = pattern;
@@ -109,6 +111,15 @@ GameState endedGame(std::int32_t cash, std::int32_t bank, std::int32_t debt, std
     return game;
 }
 
+std::string tableRow(std::string_view score, std::string_view date, std::string_view name, bool dead) {
+    std::string row = paddedRow(std::string("    ") + std::string(score) + std::string(10, ' ') + std::string(date) +
+                                std::string(10, ' ') + std::string(name));
+    if (dead) {
+        row.replace(69, 8, "(R.I.P.)");
+    }
+    return row;
+}
+
 std::vector<std::string> typed(std::string_view text) {
     std::vector<std::string> keys;
     for (char ch : text) {
@@ -126,15 +137,6 @@ std::optional<int> stopStatusOf(const std::function<void()>& body) {
         return stop.status;
     }
     return std::nullopt;
-}
-
-bool screenShows(std::string_view text) {
-    for (int row = 1; row <= 25; ++row) {
-        if (screenRow(row).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body) {

@@ -44,14 +44,16 @@ HighScoreTable fullTable();
 // A game at its end with the given money and health, ready for finishGame.
 GameState endedGame(std::int32_t cash, std::int32_t bank, std::int32_t debt, std::int16_t health = 100);
 
+// A row of the table as the screen shows it: the score's text, the date and
+// the name from column 5, ten blanks apart, and the death mark at column 70.
+std::string tableRow(std::string_view score, std::string_view date, std::string_view name, bool dead = false);
+
 // Keys that type `text` and then Enter.
 std::vector<std::string> typed(std::string_view text);
 
 // Runs `body`, which is to end in the fatal stop; returns its exit status, or
 // nothing when it returned normally. A key for the stop's pause is queued.
 std::optional<int> stopStatusOf(const std::function<void()>& body);
-// True when some screen row contains `text`.
-bool screenShows(std::string_view text);
 
 // Runs `body` in a child process that cannot override file permissions (as
 // root it first becomes nobody) and hands back the text `body` returned (or

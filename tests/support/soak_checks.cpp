@@ -12,6 +12,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
+#include "support/screen_text.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -22,17 +23,8 @@ namespace {
 
 constexpr std::size_t kFailuresKept = 5;
 
-// The screen's cells as stored, `width` of them from `row`, `column`.
-std::string cells(const Frame& frame, int row, int column, std::size_t width) {
-    std::string out;
-    for (int at = column; at <= kScreenColumns && out.size() < width; ++at) {
-        out += static_cast<char>(frame.at(row, at).ch);
-    }
-    return out;
-}
-
 bool rowStartsWith(const Frame& frame, int row, std::string_view text) {
-    return !text.empty() && cells(frame, row, 1, text.size()) == text;
+    return !text.empty() && cellText(frame, row, 1, static_cast<int>(text.size())) == text;
 }
 
 // What the game was waiting at when it polled, as far as the checks care.
@@ -63,7 +55,7 @@ Soak* soak = nullptr;
 Moment momentNow(const Frame& frame, const GameState& game) {
     Moment m;
     m.intro = game.location == 0;
-    m.playAgain = frame.cursorVisible && cells(frame, 25, 34, 11) == "Play again?";
+    m.playAgain = frame.cursorVisible && cellText(frame, 25, 34, 11) == "Play again?";
     m.doctor = frame.cursorVisible && rowStartsWith(frame, frame.cursorRow, " Will you pay $");
     m.spaceOffer = frame.cursorVisible && rowStartsWith(frame, 19, themeText(Slot::capacity_offer));
     m.weaponOffer = frame.cursorVisible && rowStartsWith(frame, 19, " Would you like to buy a ");

@@ -11,16 +11,12 @@
 #include "engine/state/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/encounter_theme.hpp"
+#include "support/holdings.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
 
 namespace {
-
-bool dieIn(int low, int high) {
-    const int e = floorDraw(22);
-    return e >= low && e <= high;
-}
 
 class ChatterEvent : public EncounterTest {
 protected:

@@ -12,6 +12,7 @@
 #include "engine/random_events.hpp"
 #include "engine/state/draws.hpp"
 #include "support/encounter_fixture.hpp"
+#include "support/holdings.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
@@ -19,8 +20,6 @@ namespace kavelmir {
 namespace {
 
 const std::string kFriend = " You meet a friend!  ";
-
-bool dieIs(int e) { return floorDraw(22) == e; }
 
 class GoodsEvent : public EncounterTest {
 protected:
@@ -35,7 +34,7 @@ protected:
         keys({" "});
         EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(game); }));
         EXPECT_EQ(scripted::keysLeft(), 0U);
-        EXPECT_EQ(screenRow(25), fullRow("")) << "the pause prompt is gone";
+        EXPECT_EQ(screenRow(25), paddedRow("")) << "the pause prompt is gone";
     }
     void expectCarriedInStep() const {
         int carried = 0;
@@ -64,7 +63,8 @@ TEST_F(GoodsEvent, StashLossTakesUpToTheDrawnUnits) {
         SCOPED_TRACE(c.item);
         game = encounterDay();
         hold(game, c.item, c.held);
-        const std::uint32_t start = stateWhere([&c] { return dieIs(c.die) && floorDraw(c.scale, 1) == c.drawn; });
+        const std::uint32_t start =
+            stateWhere([&c] { return dieIn(c.die, c.die) && floorDraw(c.scale, 1) == c.drawn; });
         play(start);
         EXPECT_EQ(randomState(), stateAfterDraws(start, 2));
         EXPECT_EQ(game.holdings[c.item].count, c.left);
@@ -90,7 +90,7 @@ TEST_P(Friend, TakesFromItem3FirstThenItem12ElseGives) {
     hold(game, 3, c.item3);
     hold(game, 12, c.item12);
     hold(game, 5, c.other);
-    const std::uint32_t start = stateWhere([&c] { return dieIs(16) && c.dice(); });
+    const std::uint32_t start = stateWhere([&c] { return dieIn(16, 16) && c.dice(); });
     play(start);
     EXPECT_EQ(randomState(), stateAfterDraws(start, c.draws));
     expectMessageRows({c.line, "", "", "", "", "", ""});
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GoodsEvent, FriendsGiftNamesTheHolding) {
-    const std::uint32_t start = stateWhere([] { return dieIs(16) && floorDraw(3, 1) >= 1 && floorDraw(2) == 1; });
+    const std::uint32_t start = stateWhere([] { return dieIn(16, 16) && floorDraw(3, 1) >= 1 && floorDraw(2) == 1; });
     play(start);
     EXPECT_EQ(game.holdings[3].name, "Hashish  ");
 }
@@ -130,7 +130,7 @@ TEST_F(GoodsEvent, DogsWalkStopsEarly) {
     int blocks = 0;
     int lost = 0;
     const std::uint32_t start = stateWhere([&] {
-        if (!dieIs(17)) {
+        if (!dieIn(17, 17)) {
             return false;
         }
         blocks = floorDraw(5, 1);
@@ -163,7 +163,7 @@ TEST_F(GoodsEvent, DogsWalkEveryItemForOneBlock) {
         hold(game, 1, 6);
         hold(game, 12, 3);
         const std::uint32_t start = stateWhere([&c] {
-            if (!dieIs(17) || floorDraw(5, 1) != 1) {
+            if (!dieIn(17, 17) || floorDraw(5, 1) != 1) {
                 return false;
             }
             if (roundDraw(6 / 3) != 0 || floorDraw(3) == 1) {
@@ -196,7 +196,7 @@ TEST_F(GoodsEvent, FindIsCutToTheFreeSpace) {
         hold(game, 8, c.otherHeld);
         game.holdings[7].name.clear();
         const std::uint32_t start =
-            stateWhere([&c] { return dieIs(18) && floorDraw(10, 1) == c.drawnUnits && floorDraw(12, 1) == 7; });
+            stateWhere([&c] { return dieIn(18, 18) && floorDraw(10, 1) == c.drawnUnits && floorDraw(12, 1) == 7; });
         play(start);
         EXPECT_EQ(randomState(), stateAfterDraws(start, 3));
         EXPECT_EQ(game.holdings[7].count, c.gained);
@@ -210,7 +210,7 @@ TEST_F(GoodsEvent, FindIsCutToTheFreeSpace) {
 TEST_F(GoodsEvent, CashLossTakesLessThanHalf) {
     std::int32_t loss = 0;
     const std::uint32_t start = stateWhere([&loss] {
-        if (!dieIs(19)) {
+        if (!dieIn(19, 19)) {
             return false;
         }
         loss = floorDraw(1000);

@@ -14,16 +14,12 @@
 #include "engine/state/draws.hpp"
 #include "support/encounter_fixture.hpp"
 #include "support/gun_letters.hpp"
+#include "support/holdings.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
 
 namespace {
-
-bool dieIn(int low, int high) {
-    const int e = floorDraw(22);
-    return e >= low && e <= high;
-}
 
 class RandomEvent : public EncounterTest {
 protected:
@@ -169,7 +165,7 @@ TEST_F(RandomEvent, SpaceOfferAddsTwentyWithoutAPause) {
         const std::string question =
             " Want a radical Cash Dorrance Trenchcoat? Cheap, only  $" + plainDigits(price) + "? ";
         expectMessageRows({question, "", "", "", "", "", ""});
-        EXPECT_EQ(rowColours(screenFrame(), 19).substr(0, 2), "57");
+        EXPECT_EQ(cellColours(19, 1, 1), "57");
         EXPECT_EQ(game.cash, answer == "y" ? 2000 - price : 2000);
         EXPECT_EQ(game.freeSpace, answer == "y" ? 120 : 100);
     }
@@ -194,7 +190,7 @@ TEST_F(RandomEvent, TakenDareEndsTheGameWithHealthUntouched) {
     expectMessageRows({" Rednecks are having a party in Burnham. They have guns and whiskey", " Want to go with em Y",
                        "", " You went and they partied it up all night long, hardcore BurnhamStyle!",
                        " Then you died cause you were killed by Rednecks", "", ""});
-    EXPECT_EQ(rowColours(screenFrame(), 20).substr(0, 62), colourRuns({{"57", 20}, {"07", 1}}));
+    EXPECT_EQ(cellColours(20, 1, 21), colourRuns({{"57", 20}, {"07", 1}}));
 }
 
 }  // namespace

@@ -26,19 +26,6 @@ namespace kavelmir {
 
 namespace {
 
-bool rowShows(const Frame& screen, int row, std::string_view text) {
-    return rowText(screen, row).find(text) != std::string::npos;
-}
-
-bool showsBelowPanel(const Frame& screen, std::string_view text) {
-    for (int row = 19; row <= 25; ++row) {
-        if (rowShows(screen, row, text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // What is typed so far after `question` on `row`, up to the cursor.
 std::string typedAfter(const Frame& screen, int row, std::string_view question) {
     const std::string text = rowText(screen, row);
@@ -135,19 +122,9 @@ KeyChooser trader(const Theme& theme, std::string name) {
     };
 }
 
-std::string padded(std::string text) {
-    text.resize(80, ' ');
-    return text;
-}
-
-// The row of an entry as the table shows it.
+// The row of an entry of the day's date as the table shows it.
 std::string entryRow(std::int32_t score, const std::string& name, bool dead) {
-    std::string row = padded("    " + formatted("$$#,###,###,###", score) + std::string(10, ' ') + "12-05-1996" +
-                             std::string(10, ' ') + name);
-    if (dead) {
-        row.replace(69, 8, "(R.I.P.)");
-    }
-    return row;
+    return tableRow(formatted("$$#,###,###,###", score), "12-05-1996", name, dead);
 }
 
 std::string entryBytes(const std::string& name, std::int32_t score, bool dead) {
@@ -173,31 +150,27 @@ protected:
         kavelmir.theme = &kKavelmirTheme;
         kavelmir.randomState = 0x123400;
         kavelmir.keys = {" "};
-        first = new ScenarioOutcome(playAlong(kavelmir, trader(kKavelmirTheme, "Trader"), 1000));
+        first.emplace(playAlong(kavelmir, trader(kKavelmirTheme, "Trader"), 1000));
 
         Scenario gravolta;
         gravolta.theme = &kGravoltaTheme;
         gravolta.randomState = 0x3A7100;
         gravolta.keys = {" "};
         gravolta.scoreFileAtStart = first->scoreFile;
-        second = new ScenarioOutcome(playAlong(gravolta, trader(kGravoltaTheme, "Rider Two"), 1000));
+        second.emplace(playAlong(gravolta, trader(kGravoltaTheme, "Rider Two"), 1000));
         gravolta.keys = second->keys;
         gravolta.keys.emplace_back("n");
-        quit = new ScenarioOutcome(playScenario(gravolta));
+        quit.emplace(playScenario(gravolta));
     }
     static void TearDownTestSuite() {
-        delete first;
-        delete second;
-        delete quit;
+        first.reset();
+        second.reset();
+        quit.reset();
     }
-    static ScenarioOutcome* first;
-    static ScenarioOutcome* second;
-    static ScenarioOutcome* quit;
+    static inline std::optional<ScenarioOutcome> first;
+    static inline std::optional<ScenarioOutcome> second;
+    static inline std::optional<ScenarioOutcome> quit;
 };
-
-ScenarioOutcome* GameToTheTable::first = nullptr;
-ScenarioOutcome* GameToTheTable::second = nullptr;
-ScenarioOutcome* GameToTheTable::quit = nullptr;
 
 TEST_F(GameToTheTable, TheFirstProgramsTraderTakesPlaceOneAndTheFileHoldsIt) {
     const ScenarioOutcome& end = *first;
@@ -205,11 +178,11 @@ TEST_F(GameToTheTable, TheFirstProgramsTraderTakesPlaceOneAndTheFileHoldsIt) {
     ASSERT_LE(end.game.health, 0);             // shot on the way
     const std::int32_t score = end.game.cash;  // the net worth replaced the cash
     ASSERT_GT(score, 0);
-    EXPECT_EQ(rowText(end.screen, 1), padded(std::string(28, ' ') + "H I G H   S C O R E S"));
+    EXPECT_EQ(rowText(end.screen, 1), paddedRow("H I G H   S C O R E S", 29));
     EXPECT_EQ(rowText(end.screen, 4), entryRow(score, "Trader", true));
-    EXPECT_EQ(rowColours(end.screen, 4).substr(3 * 4, 2), "f1");
+    EXPECT_EQ(cellColours(end.screen, 4, 5, 1), "f1");
     for (int row = 5; row <= 24; ++row) {
-        EXPECT_EQ(rowText(end.screen, row), padded("")) << row;
+        EXPECT_EQ(rowText(end.screen, row), paddedRow("")) << row;
     }
     EXPECT_EQ(rowText(end.screen, 25).substr(33, 11), "Play again?");
     ASSERT_TRUE(end.scoreFile);
@@ -226,9 +199,9 @@ TEST_F(GameToTheTable, TheOtherProgramKeepsTheEntryAndPutsItsOwnAbove) {
     EXPECT_EQ(dateText(end.game).substr(0, 6), "12-31-");
     EXPECT_EQ(rowText(end.screen, 4), entryRow(score, "Rider Two", false));
     EXPECT_EQ(rowText(end.screen, 5), entryRow(firstScore, "Trader", true));
-    EXPECT_EQ(rowColours(end.screen, 4).substr(3 * 4, 2), "f1");  // the new entry
-    EXPECT_EQ(rowColours(end.screen, 5).substr(3 * 4, 2), "71");  // the older one
-    EXPECT_EQ(rowText(end.screen, 6), padded(""));
+    EXPECT_EQ(cellColours(end.screen, 4, 5, 1), "f1");  // the new entry
+    EXPECT_EQ(cellColours(end.screen, 5, 5, 1), "71");  // the older one
+    EXPECT_EQ(rowText(end.screen, 6), paddedRow(""));
     ASSERT_TRUE(end.scoreFile);
     EXPECT_EQ(*end.scoreFile, entryBytes("Rider Two", score, false) + entryBytes("Trader", firstScore, true) +
                                   std::string(18 * 46, '\0'));

@@ -111,8 +111,8 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
                 << "the copy is no more readable than the file was";
             // One line under the table (Bo's entry is on row 4), in yellow on blue.
             EXPECT_EQ(screenRow(5), note + std::string(80 - note.size(), ' '));
-            EXPECT_EQ(colourCode(cell(5, 5).attr), "e1");
-            EXPECT_EQ(colourCode(cell(5, 80).attr), "e1");
+            EXPECT_EQ(colourCode(screenCell(5, 5).attr), "e1");
+            EXPECT_EQ(colourCode(screenCell(5, 80).attr), "e1");
         }
 
         // The next start reads the table again, and the next save simply merges.

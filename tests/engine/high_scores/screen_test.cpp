@@ -22,39 +22,17 @@ protected:
     }
 };
 
-std::string padded(std::string text) {
-    text.resize(80, ' ');
-    return text;
-}
-
-// A table row as the screen shows it: score, date and name from column 5.
-std::string entryRow(const std::string& score, const std::string& date, const std::string& name, bool dead = false) {
-    std::string row = padded("    " + score + std::string(10, ' ') + date + std::string(10, ' ') + name);
-    if (dead) {
-        row.replace(69, 8, "(R.I.P.)");
-    }
-    return row;
-}
-
-std::string colourRun(const std::string& code, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += (out.empty() ? "" : " ") + code;
-    }
-    return out;
-}
-
 TEST_F(HighScoreScreen, TheNameIsAskedInQuestionColoursAndTypedInBlue) {
     GameState game = endedGame(3000, 500, 1000);
     keys({"Z", "e"});
     EXPECT_THROW(finishGame(game), scripted::KeysExhausted);  // still typing
     EXPECT_EQ(game.cash, 2500);                               // the net worth replaces the cash
-    EXPECT_EQ(screenRow(19), padded(" Congratulations!  You made the High Scores list!"));
-    EXPECT_EQ(cell(19, 2).attr, Attribute::make(0, 7, false));
-    EXPECT_EQ(screenRow(20), padded(" Please enter your name: Ze"));
-    EXPECT_EQ(cell(20, 2).attr, Attribute::make(5, 7, false));
-    EXPECT_EQ(cell(20, 26).attr, Attribute::make(1, 7, false));
-    EXPECT_EQ(cell(20, 27).attr, Attribute::make(1, 7, false));
+    EXPECT_EQ(screenRow(19), paddedRow(" Congratulations!  You made the High Scores list!"));
+    EXPECT_EQ(screenCell(19, 2).attr, Attribute::make(0, 7, false));
+    EXPECT_EQ(screenRow(20), paddedRow(" Please enter your name: Ze"));
+    EXPECT_EQ(screenCell(20, 2).attr, Attribute::make(5, 7, false));
+    EXPECT_EQ(screenCell(20, 26).attr, Attribute::make(1, 7, false));
+    EXPECT_EQ(screenCell(20, 27).attr, Attribute::make(1, 7, false));
     EXPECT_TRUE(screenFrame().cursorVisible);
     EXPECT_EQ(cursorRow(), 20);
     EXPECT_EQ(cursorColumn(), 28);
@@ -66,37 +44,37 @@ TEST_F(HighScoreScreen, TheNewEntryStandsOutInTheTable) {
     keys(typed("  Zed  "));
     finishGame(game);
     EXPECT_FALSE(screenFrame().cursorVisible);
-    EXPECT_EQ(screenRow(1), padded(std::string(28, ' ') + "H I G H   S C O R E S"));
-    EXPECT_EQ(rowColours(screenFrame(), 1), colourRun("e1", 80));
-    EXPECT_EQ(screenRow(2), padded(""));
-    EXPECT_EQ(screenRow(4), entryRow("         $2,500", "12-05-1996", "Zed"));
-    EXPECT_EQ(rowColours(screenFrame(), 4), colourRun("e1", 4) + " " + colourRun("f1", 48) + " " + colourRun("e1", 28));
+    EXPECT_EQ(screenRow(1), paddedRow("H I G H   S C O R E S", 29));
+    EXPECT_EQ(rowColours(screenFrame(), 1), colourRuns({{"e1", 80}}));
+    EXPECT_EQ(screenRow(2), paddedRow(""));
+    EXPECT_EQ(screenRow(4), tableRow("         $2,500", "12-05-1996", "Zed"));
+    EXPECT_EQ(rowColours(screenFrame(), 4), colourRuns({{"e1", 4}, {"f1", 48}, {"e1", 28}}));
     for (int row = 5; row <= 25; ++row) {
-        EXPECT_EQ(screenRow(row), padded("")) << row;
+        EXPECT_EQ(screenRow(row), paddedRow("")) << row;
     }
 
     // At the end of the next game it is shown like all others.
     GameState next = endedGame(9000, 0, 0);
     keys(typed("Amy"));
     finishGame(next);
-    EXPECT_EQ(screenRow(4), entryRow("         $9,000", "12-05-1996", "Amy"));
-    EXPECT_EQ(screenRow(5), entryRow("         $2,500", "12-05-1996", "Zed"));
-    EXPECT_EQ(cell(4, 5).attr, Attribute::make(15, 1, false));
-    EXPECT_EQ(cell(5, 5).attr, Attribute::make(7, 1, false));
-    EXPECT_EQ(cell(5, 52).attr, Attribute::make(7, 1, false));
+    EXPECT_EQ(screenRow(4), tableRow("         $9,000", "12-05-1996", "Amy"));
+    EXPECT_EQ(screenRow(5), tableRow("         $2,500", "12-05-1996", "Zed"));
+    EXPECT_EQ(screenCell(4, 5).attr, Attribute::make(15, 1, false));
+    EXPECT_EQ(screenCell(5, 5).attr, Attribute::make(7, 1, false));
+    EXPECT_EQ(screenCell(5, 52).attr, Attribute::make(7, 1, false));
 }
 
 TEST_F(HighScoreScreen, AResultWithoutAPlaceFollowsTheFullTable) {
     highScores() = fullTable();
     GameState game = endedGame(2000, 0, 20878, -1);  // killed, deep in debt
     finishGame(game);
-    // The rows the reference screen of a full table gives.
-    EXPECT_EQ(screenRow(4), entryRow("       $250,000", "12-01-1995", "Rider number 1"));
-    EXPECT_EQ(screenRow(7), entryRow("       $214,000", "12-04-1995", "Rider number 4", true));
-    EXPECT_EQ(screenRow(23), entryRow("        $22,000", "12-20-1995", "Rider number 20", true));
-    EXPECT_EQ(rowColours(screenFrame(), 7), colourRun("e1", 4) + " " + colourRun("71", 73) + " " + colourRun("e1", 3));
-    EXPECT_EQ(screenRow(24), padded("           -$18,878" + std::string(30, ' ') + "*** YOU ***         (R.I.P.)"));
-    EXPECT_EQ(rowColours(screenFrame(), 24), colourRun("f1", 77) + " " + colourRun("e1", 3));
+    // The rows of a full table, as in the reference screen high_scores_full_a.
+    EXPECT_EQ(screenRow(4), tableRow("       $250,000", "12-01-1995", "Rider number 1"));
+    EXPECT_EQ(screenRow(7), tableRow("       $214,000", "12-04-1995", "Rider number 4", true));
+    EXPECT_EQ(screenRow(23), tableRow("        $22,000", "12-20-1995", "Rider number 20", true));
+    EXPECT_EQ(rowColours(screenFrame(), 7), colourRuns({{"e1", 4}, {"71", 73}, {"e1", 3}}));
+    EXPECT_EQ(screenRow(24), paddedRow("           -$18,878" + std::string(30, ' ') + "*** YOU ***         (R.I.P.)"));
+    EXPECT_EQ(rowColours(screenFrame(), 24), colourRuns({{"f1", 77}, {"e1", 3}}));
     EXPECT_EQ(game.cash, -18878);
 }
 
@@ -106,12 +84,12 @@ TEST_F(HighScoreScreen, AResultWithoutAPlaceInAnEmptyTableStandsOnRowTwo) {
         finishGame(game);
         std::string expected = "    " + formatted("$$#,###,###,###", cash) + std::string(30, ' ') + "*** YOU ***";
         if (health <= 0) {
-            expected = padded(expected);
+            expected = paddedRow(expected);
             expected.replace(69, 8, "(R.I.P.)");
         }
-        EXPECT_EQ(screenRow(2), padded(expected)) << cash;
-        EXPECT_EQ(screenRow(3), padded("")) << cash;
-        EXPECT_EQ(cell(2, 5).attr, Attribute::make(15, 1, false));
+        EXPECT_EQ(screenRow(2), paddedRow(expected)) << cash;
+        EXPECT_EQ(screenRow(3), paddedRow("")) << cash;
+        EXPECT_EQ(screenCell(2, 5).attr, Attribute::make(15, 1, false));
     }
     EXPECT_NE(screenRow(2).find("-$1,500"), std::string::npos);
 }
@@ -150,12 +128,12 @@ TEST_F(HighScoreScreen, EntriesScoringZeroOrBelowAreNotShownButStillMoveDown) {
     std::move_backward(expected.begin() + 2, expected.end() - 1, expected.end());
     expected[2] = scoreEntry(kTestAnonymous, 950, "12-05-1996");
     EXPECT_EQ(highScores(), expected);
-    EXPECT_EQ(screenRow(6), entryRow("           $950", "12-05-1996", std::string(kTestAnonymous)));
-    EXPECT_EQ(screenRow(7), padded(""));   // the 0, now 4th
-    EXPECT_EQ(screenRow(10), padded(""));  // the -40, now 7th
-    EXPECT_EQ(screenRow(11), entryRow("       $178,000", "12-07-1995", "Rider number 7"));
-    EXPECT_EQ(screenRow(23), entryRow("        $34,000", "12-19-1995", "Rider number 19"));
-    EXPECT_EQ(screenRow(24), padded(""));  // the lowest possible score went out
+    EXPECT_EQ(screenRow(6), tableRow("           $950", "12-05-1996", std::string(kTestAnonymous)));
+    EXPECT_EQ(screenRow(7), paddedRow(""));   // the 0, now 4th
+    EXPECT_EQ(screenRow(10), paddedRow(""));  // the -40, now 7th
+    EXPECT_EQ(screenRow(11), tableRow("       $178,000", "12-07-1995", "Rider number 7"));
+    EXPECT_EQ(screenRow(23), tableRow("        $34,000", "12-19-1995", "Rider number 19"));
+    EXPECT_EQ(screenRow(24), paddedRow(""));  // the lowest possible score went out
 }
 
 TEST_F(HighScoreScreen, NamesFromTheFileAreShownByteForByte) {
@@ -171,14 +149,14 @@ TEST_F(HighScoreScreen, NamesFromTheFileAreShownByteForByte) {
     keys(typed("x"));
     finishGame(game);
     for (std::size_t i = 0; i < odd.size(); ++i) {
-        EXPECT_EQ(cell(4, 50 + static_cast<int>(i)).ch, static_cast<std::uint8_t>(odd[i])) << i;
+        EXPECT_EQ(screenCell(4, 50 + static_cast<int>(i)).ch, static_cast<std::uint8_t>(odd[i])) << i;
     }
-    EXPECT_EQ(cell(4, 50 + static_cast<int>(odd.size())).ch, ' ');
+    EXPECT_EQ(screenCell(4, 50 + static_cast<int>(odd.size())).ch, ' ');
     for (int column = 50; column <= 79; ++column) {
-        EXPECT_EQ(cell(5, column).ch, 7) << column;
+        EXPECT_EQ(screenCell(5, column).ch, 7) << column;
     }
-    EXPECT_EQ(cell(5, 30).ch, 8);
-    EXPECT_EQ(cell(5, 39).ch, 0x11);
+    EXPECT_EQ(screenCell(5, 30).ch, 8);
+    EXPECT_EQ(screenCell(5, 39).ch, 0x11);
     EXPECT_EQ(screenRow(6).substr(69, 8), "(R.I.P.)");             // the 30-character name pushed the mark down
     EXPECT_EQ(screenRow(6).substr(0, 19), "                $10");  // then the new entry, in its place
 }

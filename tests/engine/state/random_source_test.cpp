@@ -1,0 +1,53 @@
+// The game's random source: the first draws from the state a program starts
+// with, and seeding from the time of day.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/state/draws.hpp"
+
+namespace kavelmir {
+
+namespace {
+
+TEST(RandomSource, FirstDrawsFromTheInitialState) {
+    setRandomState(0x050000);
+    const struct {
+        float value;
+        std::uint32_t state;
+    } expected[] = {{0.7055475F, 11837123},
+                    {0.5334240F, 8949370},
+                    {0.5795186F, 9722709},
+                    {0.2895625F, 4858052},
+                    {0.3019480F, 5065847}};
+    for (const auto& draw : expected) {
+        const float value = rnd();
+        EXPECT_EQ(randomState(), draw.state);
+        EXPECT_NEAR(value, draw.value, 5e-8);
+        EXPECT_EQ(value, static_cast<float>(draw.state) / 16777216.0F);  // exact division
+    }
+}
+
+TEST(RandomSource, SeedingKeepsTheLowByteAndMixesTheHighWords) {
+    setRandomState(0x050000);
+    seedRandom(43200.0F);
+    EXPECT_EQ(randomState(), 0x58E500U);
+    EXPECT_NEAR(rnd(), 0.5505335, 5e-8);
+    EXPECT_NEAR(rnd(), 0.5140911, 5e-8);
+    EXPECT_NEAR(rnd(), 0.0906423, 5e-8);
+
+    setRandomState(0x050000);
+    seedRandom(0.0F);
+    EXPECT_EQ(randomState(), 0U);
+    EXPECT_NEAR(rnd(), 0.7641413, 5e-8);
+    EXPECT_EQ(randomState(), 12820163U);
+
+    setRandomState(0x1234AB);
+    seedRandom(0.0F);
+    EXPECT_EQ(randomState(), 0xABU);
+}
+
+}  // namespace
+
+}  // namespace kavelmir
