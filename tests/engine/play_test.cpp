@@ -53,7 +53,7 @@ TEST_P(Introduction, ShowsTheTitleAndTheLinesUntilTheSpaceBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, Introduction, ::testing::Values(&kGravoltaTheme, &kKavelmirTheme),
-                         [](const auto& param) { return param.param == &kGravoltaTheme ? "A" : "B"; });
+                         [](const auto& param) { return param.param == &kGravoltaTheme ? "Gravolta" : "Kavelmir"; });
 
 TEST(FirstDay, PanelShowsTheFirstInterestAndTheBoardTheDaysOffers) {
     const ScenarioOutcome outcome = play({" "});

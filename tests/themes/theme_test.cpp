@@ -22,7 +22,7 @@ struct ThemeCase {
     const char* label;
     const Theme* theme;
 };
-const ThemeCase kThemes[] = {{"A", &kGravoltaTheme}, {"B", &kKavelmirTheme}};
+const ThemeCase kThemes[] = {{"Gravolta", &kGravoltaTheme}, {"Kavelmir", &kKavelmirTheme}};
 
 std::string_view textOf(const Theme& theme, Slot slot) { return theme.text(slot); }
 

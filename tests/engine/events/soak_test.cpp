@@ -56,8 +56,8 @@ TEST_P(RandomKeySoak, StateStaysConsistentAfterEveryKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Soak, RandomKeySoak,
-                         ::testing::Values(SoakCase{"ThemeA", &kGravoltaTheme, 0x3A17C5, 20240601},
-                                           SoakCase{"ThemeB", &kKavelmirTheme, 0x91D3E2, 19961205}),
+                         ::testing::Values(SoakCase{"Gravolta", &kGravoltaTheme, 0x3A17C5, 20240601},
+                                           SoakCase{"Kavelmir", &kKavelmirTheme, 0x91D3E2, 19961205}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
                 << "the copy is no more readable than the file was";
             // One line under the table (Bo's entry is on row 4), in yellow on blue.
-            EXPECT_EQ(screenRow(5), note + std::string(80 - note.size(), ' '));
+            EXPECT_EQ(screenRow(5), paddedRow(note));
             EXPECT_EQ(colourCode(screenCell(5, 5).attr), "e1");
             EXPECT_EQ(colourCode(screenCell(5, 80).attr), "e1");
         }
