@@ -3,8 +3,12 @@
 // kavelmir.sco (shared by both programs).
 
 #include <optional>
+#include <string>
 
 #include "engine/high_scores/entry.hpp"
+// The file's place (useScoreFile, scoreFilePath), which a program may set
+// before the first read.
+#include "engine/high_scores/score_file.hpp"
 
 namespace kavelmir {
 
@@ -25,5 +29,17 @@ void finishGame(GameState& game);
 // table back. The run's table becomes that merged table; the result is the
 // entry's place in it (1..20), or nothing when it no longer finds one.
 std::optional<int> saveHighScores(const HighScoreEntry& entry);
+
+// The table as the file holds it now, as text for a terminal or a pipe,
+// outside a game and without the console: one line for each entry shown,
+// laid out as on the table screen, or "no high scores yet" when none would be
+// shown (no file, a file of the wrong length, no score above 0). The file is
+// read under the same shared lock as at a game's start, but never created or
+// changed.
+struct HighScoreListing {
+    std::string text;
+    std::optional<std::string> error;  // the file could not be read: why, naming it; `text` is empty
+};
+[[nodiscard]] HighScoreListing listHighScores();
 
 }  // namespace kavelmir

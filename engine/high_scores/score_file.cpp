@@ -173,6 +173,31 @@ std::optional<HighScoreTable> readScoreFile() {
     return tableOf(contents);
 }
 
+std::optional<HighScoreTable> peekScoreFile() {
+    // Non-blocking, so that a FIFO in the file's place does not hang the look;
+    // the flag changes nothing for a regular file.
+    const int fd = ::open(scoreFilePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        failWith(errno);
+    }
+    ScoreFd file(fd);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        failWith(errno);
+    }
+    // A game cannot open a directory for writing and stops; say the same here.
+    if (S_ISDIR(status.st_mode)) {
+        failWith(EISDIR);
+    }
+    lockScoreFile(file, LOCK_SH);
+    const FileContents contents = readContents(file);
+    file.close();  // releases the lock
+    return tableOf(contents);
+}
+
 MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
     ScoreFd file = openScoreFile(Access::ReadWrite);
     lockScoreFile(file, LOCK_EX);

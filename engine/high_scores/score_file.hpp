@@ -28,6 +28,12 @@ struct ScoreFileError {
 // long, nothing for any other length.
 [[nodiscard]] std::optional<HighScoreTable> readScoreFile();
 
+// The same read for a look at the table outside a game: under the same shared
+// lock, but the file is only ever opened for reading, so a missing file stays
+// missing and nothing on the disk changes. Nothing when there is no file or
+// its length is not 920; a directory in its place is an error, as for a game.
+[[nodiscard]] std::optional<HighScoreTable> peekScoreFile();
+
 struct MergedHighScores {
     HighScoreTable table;      // the file's table (or `fallback`) with the entry placed
     std::optional<int> place;  // where the entry went, 1..20; nothing: no place, file untouched

@@ -5,32 +5,27 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "engine/high_scores/layout.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-constexpr std::string_view kScorePicture = "$$#,###,###,###";
-constexpr std::string_view kDeathMark = "(R.I.P.)";
-constexpr int kDeathMarkColumn = 70;
-constexpr int kFirstEntryRow = 4;
-constexpr int kScoreColumn = 5;
-
 void showEntry(const HighScoreEntry& entry, int place, bool isNew) {
-    locate(kFirstEntryRow + place - 1, kScoreColumn);
+    locate(kHighScoreFirstRow + place - 1, kHighScoreScoreColumn);
     setColor(isNew ? 15 : 7, 1);
-    formatUsing(kScorePicture, entry.score);
-    printSpaces(10);
+    formatUsing(kHighScorePicture, entry.score);
+    printSpaces(kHighScoreGap);
     printText(std::string_view(entry.date.data(), entry.date.size()));
-    printSpaces(10);
+    printSpaces(kHighScoreGap);
     // Whatever bytes the name holds are shown as they are; it is at most 30
     // characters from column 50, so it never runs past the row.
     printText(trimmedRight(std::string_view(entry.name.data(), entry.name.size())));
     if (entry.dead != 0) {
         // After a name of more than 20 characters this lands on the next row.
-        tabTo(kDeathMarkColumn);
-        printText(kDeathMark);
+        tabTo(kHighScoreDeathMarkColumn);
+        printText(kHighScoreDeathMark);
     }
 }
 
@@ -51,13 +46,13 @@ void showHighScoreScreen(const HighScoreTable& table, std::optional<int> newPlac
         // Past column 5 after the last entry shown, so this starts a new row;
         // with no entry shown it stays on row 2.
         setColor(15, 1);
-        tabTo(kScoreColumn);
-        formatUsing(kScorePicture, netWorth);
+        tabTo(kHighScoreScoreColumn);
+        formatUsing(kHighScorePicture, netWorth);
         printSpaces(30);
         printText(themeText(Slot::you_marker));
         if (died) {
-            tabTo(kDeathMarkColumn);
-            printText(kDeathMark);
+            tabTo(kHighScoreDeathMarkColumn);
+            printText(kHighScoreDeathMark);
         }
     }
 }
