@@ -203,6 +203,23 @@ TEST_F(HighScoreListingTest, TheChosenFileIsListedAndNamedInErrors) {
     EXPECT_EQ(directoryInstead.text, "");
 }
 
+TEST_F(HighScoreListingTest, ADirectoryIsAnErrorWhateverItsSize) {
+    // A directory of fewer than 920 bytes (as tmpfs has them) is no table of
+    // the wrong length either: a game could not open it for writing.
+    std::string small = "/dev/shm/kavelmir-listing-XXXXXX";
+    if (!fs::is_directory("/dev/shm") || ::mkdtemp(small.data()) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm for a small directory";
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(small.c_str(), &status), 0);
+    EXPECT_LT(status.st_size, 920) << "not a small directory";
+    useScoreFile(small);
+    const HighScoreListing listing = listHighScores();
+    useScoreFile(kHighScoreFileName);
+    fs::remove(small);
+    EXPECT_EQ(listing.error, small + ": Is a directory");
+}
+
 TEST_F(HighScoreListingTest, AnUnreadableFileIsAnError) {
     ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
     writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
