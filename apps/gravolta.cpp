@@ -1,6 +1,10 @@
 // gravolta: the game in its motocross words, on the terminal.
 
-#include "engine/main_loop.hpp"
+#include "apps/program.hpp"
 #include "themes/theme.hpp"
 
-int main() { return kavelmir::runProgram(kavelmir::kGravoltaTheme); }
+int main(int argc, char** argv) {
+    constexpr kavelmir::ProgramInfo kProgram{"gravolta",
+                                             "Trade bike parts between bike shops against the clock, in 31 game days."};
+    return kavelmir::runCommandLine(kProgram, kavelmir::kGravoltaTheme, argc, argv);
+}

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "engine/high_scores/entry.hpp"
+// The file's place (useScoreFile, scoreFilePath), which a program may set
+// before the first read.
+#include "engine/high_scores/score_file.hpp"
 
 namespace kavelmir {
 
@@ -32,5 +35,17 @@ struct SavedHighScore {
 // the entry's place in it. While another program holds the file the game
 // waits, and after about a second says so on the screen.
 SavedHighScore saveHighScores(const HighScoreEntry& entry);
+
+// The table as the file holds it now, as text for a terminal or a pipe,
+// outside a game and without the console: one line for each entry shown,
+// laid out as on the table screen, or "no high scores yet" when none would be
+// shown (no file, a file of the wrong length, no score above 0). The file is
+// read under the same shared lock as at a game's start, but never created or
+// changed.
+struct HighScoreListing {
+    std::string text;
+    std::optional<std::string> error;  // the file could not be read: why, naming it; `text` is empty
+};
+[[nodiscard]] HighScoreListing listHighScores();
 
 }  // namespace kavelmir

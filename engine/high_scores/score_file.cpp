@@ -259,6 +259,29 @@ MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTab
     return merged;
 }
 
+std::optional<HighScoreTable> peekScoreFile() {
+    // Non-blocking, so that a FIFO in the file's place does not hang the look;
+    // the flag changes nothing for a regular file.
+    const int fd = ::open(scoreFilePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        failWith(errno);
+    }
+    OpenScoreFile file(fd, ScoreFileUse::read);
+    struct stat status {};
+    if (::fstat(file.descriptor(), &status) != 0) {
+        failWith(errno);
+    }
+    // A game cannot open a directory for writing and stops; say the same here.
+    if (S_ISDIR(status.st_mode)) {
+        failWith(EISDIR);
+    }
+    lockScoreFile(file);
+    return readLockedScoreFile(file);
+}
+
 std::optional<HighScoreTable> readScoreFile() {
     OpenScoreFile file = openScoreFile(ScoreFileUse::read);
     lockScoreFile(file);

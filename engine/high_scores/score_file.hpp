@@ -81,6 +81,12 @@ struct MergedHighScores {
 [[nodiscard]] MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTable& fallback,
                                                        const HighScoreEntry& entry);
 
+// The same read for a look at the table outside a game: under the same shared
+// lock, but the file is only ever opened for reading, so a missing file stays
+// missing and nothing on the disk changes. Nothing when there is no file or
+// its length is not 920; a directory in its place is an error, as for a game.
+[[nodiscard]] std::optional<HighScoreTable> peekScoreFile();
+
 // All the steps, waiting for the lock as long as it takes.
 [[nodiscard]] std::optional<HighScoreTable> readScoreFile();
 [[nodiscard]] MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry);

@@ -14,16 +14,13 @@ namespace {
 
 using namespace layout::table;
 
-constexpr std::string_view kScorePicture = "$$#,###,###,###";
-constexpr std::string_view kDeathMark = "(R.I.P.)";
-
 void showEntry(const HighScoreEntry& entry, int place, bool isNew) {
     locate(kFirstEntryRow + place - 1, kScoreColumn);
     setColor(isNew ? kHighlight : kEntry);
     formatUsing(kScorePicture, entry.score);
-    printSpaces(10);
+    printSpaces(kGap);
     printText(std::string_view(entry.date.data(), entry.date.size()));
-    printSpaces(10);
+    printSpaces(kGap);
     // Whatever bytes the name holds are shown as they are; it is at most 30
     // characters from column 50, so it never runs past the row.
     printText(trimmedRight(std::string_view(entry.name.data(), entry.name.size())));

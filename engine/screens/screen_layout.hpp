@@ -4,6 +4,8 @@
 // message, question or list of the moment from row 19, the buy and sell
 // prompt on row 24 and the bottom line on row 25.
 
+#include <string_view>
+
 #include "console/colours.hpp"
 #include "console/frame.hpp"
 #include "console/prompts.hpp"
@@ -83,9 +85,15 @@ inline constexpr Colours kTitle{kYellow, kBlue};
 inline constexpr Colours kEntry{kLightGrey, kBlue};
 inline constexpr Colours kHighlight{kWhite, kBlue};  // the entry just made, or the player's own result
 inline constexpr int kTitleColumn = 29;
-inline constexpr int kFirstEntryRow = 4;
+// An entry's row, on the screen and in the table as text: the score in its
+// picture from column 5, ten blanks, the date, ten blanks, the name, and for
+// a death the mark at column 70 (on the next row after a long name).
+inline constexpr int kFirstEntryRow = 4;  // entry 1's row; entry 20 stands on row 23
 inline constexpr int kScoreColumn = 5;
+inline constexpr std::string_view kScorePicture = "$$#,###,###,###";
+inline constexpr int kGap = 10;  // blanks after the score and after the date
 inline constexpr int kDeathMarkColumn = 70;
+inline constexpr std::string_view kDeathMark = "(R.I.P.)";
 inline constexpr ScreenPosition kPlayAgain{kBottomRow, 34};
 inline constexpr Colours kNote{kYellow, kBlue};      // under the table: the old score file was kept aside
 inline constexpr int kLockNoticeRow = 22;            // waiting for the score file: below the name entry

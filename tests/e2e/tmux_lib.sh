@@ -71,22 +71,24 @@ e2e_cleanup() {
 
 tm() { tmux -S "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" "$@"; }
 
-# e2e_game_command CLOCK PROGRAM: the command line that starts PROGRAM under
-# the still clock (see e2e_start). ASan must be told that the preloaded clock
-# library comes before it.
+# e2e_game_command CLOCK PROGRAM [ARGUMENTS...]: the command line that starts
+# PROGRAM under the still clock (see e2e_start). ASan must be told that the
+# preloaded clock library comes before it.
 e2e_game_command() {
   local asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
-  echo "env TZ=UTC FAKETIME='$1' DONT_FAKE_MONOTONIC=1 LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$2'"
+  local arguments=""
+  (($# <= 2)) || arguments=$(printf ' %q' "${@:3}")
+  echo "env TZ=UTC FAKETIME='$1' DONT_FAKE_MONOTONIC=1 LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$2'$arguments"
 }
 
-# e2e_start SESSION COLUMNS ROWS CLOCK DIRECTORY PROGRAM
-#   Starts PROGRAM in a window of the given size, in DIRECTORY, with the clock
-#   standing still at CLOCK ("2026-12-05 00:00:30", UTC): the time of day that
-#   seeds the game is then exactly that second however long the program takes
-#   to start, and the date a high score gets is that day. Only the wall clock
-#   stands still; the monotonic clock that paces the banner and the fight
-#   messages runs as usual. A wrapper
-#   around it records, in $E2E_WORK/SESSION/: the program's pid, its stderr
+# e2e_start SESSION COLUMNS ROWS CLOCK DIRECTORY PROGRAM [ARGUMENTS...]
+#   Starts PROGRAM with ARGUMENTS in a window of the given size, in
+#   DIRECTORY, with the clock standing still at CLOCK ("2026-12-05 00:00:30",
+#   UTC): the time of day that seeds the game is then exactly that second
+#   however long the program takes to start, and the date a high score gets
+#   is that day. Only the wall clock stands still; the monotonic clock that
+#   paces the banner and the fight messages runs as usual. A wrapper around
+#   it records, in $E2E_WORK/SESSION/: the program's pid, its stderr
 #   (kept out of the pane), its exit status, the terminal's settings before
 #   and after it (stty -g) and its modes afterwards (stty -a), and then reads
 #   one line typed into the terminal, to show how the terminal behaves once
@@ -94,6 +96,7 @@ e2e_game_command() {
 #   gets the default action back when it is started) and lives on itself.
 e2e_start() {
   local session=$1 columns=$2 rows=$3 clock=$4 directory=$5 program=$6
+  shift 6
   local state="$E2E_WORK/$session"
   mkdir -p "$state"
   cat >"$state/run.sh" <<EOF
@@ -103,7 +106,7 @@ exec 2>'$state/wrapper_stderr'
 trap : INT
 cd '$directory'
 stty -g >'$state/stty_before'
-bash -c 'echo \$\$ >"\$0"; exec "\$@"' '$state/pid' $(e2e_game_command "$clock" "$program") 2>'$state/stderr'
+bash -c 'echo \$\$ >"\$0"; exec "\$@"' '$state/pid' $(e2e_game_command "$clock" "$program" "$@") 2>'$state/stderr'
 echo \$? >'$state/status'
 stty -g >'$state/stty_after'
 stty -a >'$state/stty_modes'

@@ -8,12 +8,26 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# Just these: what only the Debian package holds (/usr/games, compressed
+# pages, the copyright) stays out of a plain install.
+installed=$(cd "$prefix" && find . -mindepth 1 | sort)
+expected="./bin
+./bin/gravolta
+./bin/kavelmir
+./share
+./share/man
+./share/man/man6
+./share/man/man6/gravolta.6
+./share/man/man6/kavelmir.6"
+[ "$installed" = "$expected" ] || { echo "installed:"; echo "$installed"; echo "instead of:"; echo "$expected"; exit 1; }
 for program in gravolta kavelmir; do
   [ -x "$prefix/bin/$program" ] || { echo "missing $prefix/bin/$program"; exit 1; }
   page="$prefix/share/man/man6/$program.6"
   [ -f "$page" ] || { echo "missing $page"; exit 1; }
-  # The page names its program, the keys, the score file and the exit status.
-  for needle in ".TH ${program^^} 6" "KEYS" "kavelmir.sco" "EXIT STATUS"; do
+  # The page names its program, the options, the keys, the score file and
+  # the exit status.
+  for needle in ".TH ${program^^} 6" "OPTIONS" '\-\-scores' '\-\-score\-file' '\-\-palette' "KEYS" "kavelmir.sco" \
+    "EXIT STATUS" ".B 2"; do
     grep -qF -- "$needle" "$page" || { echo "$page lacks: $needle"; exit 1; }
   done
   if grep -q '@[A-Z_]*@' "$page"; then

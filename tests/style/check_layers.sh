@@ -82,7 +82,7 @@ rm -f "$edges.loop"
 
 # Every product header is one the build compiles on its own.
 for file in "${files[@]}"; do
-  if [[ $file == *.hpp ]] && [[ $file != apps/* ]] && ! grep -qx "$file" "$listed"; then
+  if [[ $file == *.hpp ]] && ! grep -qx "$file" "$listed"; then
     echo "$file is not listed in the sources of any product target"
     status=1
   fi

@@ -1,0 +1,216 @@
+#include "apps/options.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace kavelmir {
+
+namespace {
+
+enum class OptionName { help, version, scores, scoreFile, palette };
+
+struct OptionSpec {
+    std::string_view name;  // without the leading "--"
+    OptionName id;
+    bool takesValue;
+};
+
+constexpr std::array<OptionSpec, 5> kOptions{{
+    {"help", OptionName::help, false},
+    {"version", OptionName::version, false},
+    {"scores", OptionName::scores, false},
+    {"score-file", OptionName::scoreFile, true},
+    {"palette", OptionName::palette, true},
+}};
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The option a name stands for: itself, or the one option it is a prefix of.
+// Nothing with `ambiguous` set when it is a prefix of several.
+const OptionSpec* findOption(std::string_view name, bool& ambiguous) {
+    ambiguous = false;
+    const OptionSpec* found = nullptr;
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.name == name) {
+            return &spec;
+        }
+        if (spec.name.starts_with(name)) {
+            if (found != nullptr) {
+                ambiguous = true;
+                return nullptr;
+            }
+            found = &spec;
+        }
+    }
+    return found;
+}
+
+ParsedCommandLine usageError(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
+
+// Takes the value of an option that has one into `options`; an error text
+// when the value cannot be taken.
+std::optional<std::string> takeValue(const OptionSpec& spec, std::string_view value, ProgramOptions& options) {
+    const std::string option = "--" + std::string(spec.name);
+    if (spec.id == OptionName::scoreFile) {
+        if (value.empty()) {
+            return "option " + quoted(option) + " needs a file name";
+        }
+        options.scoreFile = std::string(value);
+        return std::nullopt;
+    }
+    if (value == "vga") {
+        options.palette = Palette::vga;
+    } else if (value == "terminal") {
+        options.palette = Palette::terminal;
+    } else {
+        return "invalid argument " + quoted(value) + " for " + quoted(option) + ": use vga or terminal";
+    }
+    return std::nullopt;
+}
+
+// A byte sequence of UTF-8 from `at`: its length, or 0 when the byte there
+// does not start one. Sequences for U+0080..U+009F, the C1 controls, count as
+// none: a terminal may obey them.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    }
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<std::uint8_t>(text[at + i]) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    if (lead == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0) {
+        return 0;
+    }
+    return length;
+}
+
+// `text` with every byte that is not printable ASCII or part of a printable
+// UTF-8 character written as \xHH.
+std::string escapedControls(std::string_view text) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<std::uint8_t>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += text[at++];
+            continue;
+        }
+        const std::size_t length = utf8SequenceAt(text, at);
+        if (length > 0) {
+            out += text.substr(at, length);
+            at += length;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+        ++at;
+    }
+    return out;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+    ProgramOptions options;
+    bool help = false;
+    bool version = false;
+    bool scores = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+            return usageError("unexpected argument " + quoted(argument));
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!argument.starts_with("--")) {
+            return usageError("unrecognized option " + quoted(argument));
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(2, equals == std::string_view::npos ? argument.npos : equals - 2);
+        bool ambiguous = false;
+        const OptionSpec* spec = name.empty() ? nullptr : findOption(name, ambiguous);
+        if (ambiguous) {
+            return usageError("option " + quoted(argument) + " is ambiguous");
+        }
+        if (spec == nullptr) {
+            return usageError("unrecognized option " + quoted(argument));
+        }
+        const std::string option = "--" + std::string(spec->name);
+        if (!spec->takesValue) {
+            if (equals != std::string_view::npos) {
+                return usageError("option " + quoted(option) + " takes no argument");
+            }
+            help = help || spec->id == OptionName::help;
+            version = version || spec->id == OptionName::version;
+            scores = scores || spec->id == OptionName::scores;
+            continue;
+        }
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return usageError("option " + quoted(option) + " requires an argument");
+        }
+        if (std::optional<std::string> error = takeValue(*spec, value, options)) {
+            return usageError(std::move(*error));
+        }
+    }
+    if (help) {
+        options.action = ProgramAction::help;
+    } else if (version) {
+        options.action = ProgramAction::version;
+    } else if (scores) {
+        options.action = ProgramAction::scores;
+    }
+    return ParsedCommandLine{options, {}};
+}
+
+std::string usageText(const ProgramInfo& program) {
+    const std::string name(program.name);
+    return "Usage: " + name + " [OPTION]...\n" + std::string(program.summary) +
+           "\n"
+           "The game needs a terminal of at least 80 x 25.\n"
+           "\n"
+           "  --scores                print the high-score table and exit\n"
+           "  --score-file=PATH       keep the high scores in PATH, not in ./kavelmir.sco\n"
+           "  --palette=vga|terminal  the PC's own colours, or the terminal's (the default)\n"
+           "  --help                  print this help and exit\n"
+           "  --version               print the version and exit\n"
+           "\n"
+           "Exit status: 0 when the player stops (N to \"Play again?\") and after --help,\n"
+           "--version or --scores; 1 when there is no terminal or the high-score file\n"
+           "cannot be used; 2 for a wrong command line.\n";
+}
+
+std::string versionText(const ProgramInfo& program) { return std::string(program.name) + " " KAVELMIR_VERSION "\n"; }
+
+std::string errorLine(const ProgramInfo& program, std::string_view message, bool withUsageHint) {
+    const std::string name(program.name);
+    std::string line = name + ": " + escapedControls(message);
+    if (withUsageHint) {
+        line += " (try '" + name + " --help')";
+    }
+    return line + "\n";
+}
+
+}  // namespace kavelmir

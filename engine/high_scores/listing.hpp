@@ -1,0 +1,20 @@
+#pragma once
+// The high-score table as lines of UTF-8 text, for a terminal or a pipe.
+
+#include <string>
+
+#include "engine/high_scores/entry.hpp"
+
+namespace kavelmir {
+
+// One line for each entry the table screen shows (those scoring above 0), in
+// table order, laid out as its row on the screen: the score in its picture
+// from column 5, the date from column 30 and the name from column 50, and
+// "(R.I.P.)" at column 70 for a death; after a name that reaches column 70
+// the mark follows one blank later on the same line. Every byte of the date
+// and the name is shown as its code-page-437 glyph, so no stored byte reaches
+// the output as a control character. Trailing blanks are left out; the text
+// is empty when no entry is shown.
+[[nodiscard]] std::string highScoreListing(const HighScoreTable& table);
+
+}  // namespace kavelmir

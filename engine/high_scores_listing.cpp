@@ -1,0 +1,26 @@
+// The table outside a game, for a program asked to print it.
+
+#include <optional>
+#include <string>
+
+#include "engine/high_scores.hpp"
+#include "engine/high_scores/listing.hpp"
+#include "engine/high_scores/score_file.hpp"
+
+namespace kavelmir {
+
+HighScoreListing listHighScores() {
+    HighScoreListing listing;
+    try {
+        listing.text = highScoreListing(peekScoreFile().value_or(HighScoreTable{}));
+    } catch (const ScoreFileError& error) {
+        listing.error = error.message;
+        return listing;
+    }
+    if (listing.text.empty()) {
+        listing.text = "no high scores yet\n";
+    }
+    return listing;
+}
+
+}  // namespace kavelmir

@@ -1,0 +1,175 @@
+// The command line as both programs read it: the options with their values,
+// shortened names, the order of the actions, and every way a command line can
+// be wrong.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/options.hpp"
+
+namespace kavelmir {
+
+namespace {
+
+// What a command line comes to, as one text: the action and the settings, or
+// the error.
+std::string outcome(const std::vector<std::string_view>& arguments) {
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (!parsed.options) {
+        return "error: " + parsed.error;
+    }
+    const ProgramOptions& options = *parsed.options;
+    std::string text;
+    switch (options.action) {
+    case ProgramAction::play: text = "play"; break;
+    case ProgramAction::help: text = "help"; break;
+    case ProgramAction::version: text = "version"; break;
+    case ProgramAction::scores: text = "scores"; break;
+    }
+    if (options.scoreFile) {
+        text += " file=" + *options.scoreFile;
+    }
+    if (options.palette) {
+        text += options.palette == Palette::vga ? " palette=vga" : " palette=terminal";
+    }
+    return text;
+}
+
+struct Case {
+    std::vector<std::string_view> arguments;
+    std::string_view expected;
+};
+
+void expectOutcomes(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string_view argument : c.arguments) {
+            line += " [" + std::string(argument) + "]";
+        }
+        EXPECT_EQ(outcome(c.arguments), c.expected) << "command line:" << line;
+    }
+}
+
+TEST(CommandLine, OptionsAndTheirValues) {
+    expectOutcomes({
+        {{}, "play"},
+        {{"--help"}, "help"},
+        {{"--version"}, "version"},
+        {{"--scores"}, "scores"},
+        {{"--score-file", "a/b.sco"}, "play file=a/b.sco"},
+        {{"--score-file=a/b.sco"}, "play file=a/b.sco"},
+        // The value is taken as it is, also when it looks like an option or
+        // holds an "=" of its own.
+        {{"--score-file", "--help"}, "play file=--help"},
+        {{"--score-file=x=y"}, "play file=x=y"},
+        {{"--score-file", "-"}, "play file=-"},
+        {{"--palette", "vga"}, "play palette=vga"},
+        {{"--palette=terminal"}, "play palette=terminal"},
+        {{"--scores", "--score-file", "s"}, "scores file=s"},
+        // The last of the same option counts.
+        {{"--score-file=one", "--score-file=two"}, "play file=two"},
+        {{"--palette=vga", "--palette=terminal"}, "play palette=terminal"},
+        // "--" ends the options and allows nothing after it.
+        {{"--scores", "--"}, "scores"},
+    });
+}
+
+TEST(CommandLine, NamesShortenedToAnyPrefixThatNamesNoOther) {
+    expectOutcomes({
+        {{"--h"}, "help"},
+        {{"--vers"}, "version"},
+        {{"--scores"}, "scores"},
+        {{"--score-"}, "error: option '--score-file' requires an argument"},
+        {{"--score-f", "x"}, "play file=x"},
+        {{"--p=vga"}, "play palette=vga"},
+        {{"--s"}, "error: option '--s' is ambiguous"},
+        {{"--score"}, "error: option '--score' is ambiguous"},
+        {{"--score=x"}, "error: option '--score=x' is ambiguous"},
+    });
+}
+
+TEST(CommandLine, HelpWinsThenVersionThenScores) {
+    expectOutcomes({
+        {{"--scores", "--version", "--help"}, "help"},
+        {{"--version", "--help"}, "help"},
+        {{"--scores", "--version"}, "version"},
+        {{"--version", "--scores", "--palette=vga", "--score-file=f"}, "version file=f palette=vga"},
+        {{"--palette", "vga", "--scores"}, "scores palette=vga"},
+    });
+}
+
+TEST(CommandLine, WrongCommandLinesNameTheirFirstFault) {
+    expectOutcomes({
+        {{"--foo"}, "error: unrecognized option '--foo'"},
+        {{"--foo=1"}, "error: unrecognized option '--foo=1'"},
+        {{"--helpx"}, "error: unrecognized option '--helpx'"},
+        {{"-h"}, "error: unrecognized option '-h'"},
+        {{"-"}, "error: unexpected argument '-'"},
+        {{"---help"}, "error: unrecognized option '---help'"},
+        {{"--=x"}, "error: unrecognized option '--=x'"},
+        {{"game"}, "error: unexpected argument 'game'"},
+        {{"--scores", "extra"}, "error: unexpected argument 'extra'"},
+        {{"--", "--help"}, "error: unexpected argument '--help'"},
+        {{"--", "--"}, "error: unexpected argument '--'"},
+        {{"--help=yes"}, "error: option '--help' takes no argument"},
+        {{"--vers="}, "error: option '--version' takes no argument"},
+        {{"--score-file"}, "error: option '--score-file' requires an argument"},
+        {{"--palette"}, "error: option '--palette' requires an argument"},
+        {{"--score-file="}, "error: option '--score-file' needs a file name"},
+        {{"--score-file", ""}, "error: option '--score-file' needs a file name"},
+        {{"--palette=ega"}, "error: invalid argument 'ega' for '--palette': use vga or terminal"},
+        {{"--palette", "VGA"}, "error: invalid argument 'VGA' for '--palette': use vga or terminal"},
+        {{"--palette="}, "error: invalid argument '' for '--palette': use vga or terminal"},
+        // A wrong argument is wrong also next to --help.
+        {{"--help", "--foo"}, "error: unrecognized option '--foo'"},
+        {{"--bad", "--worse"}, "error: unrecognized option '--bad'"},
+    });
+}
+
+TEST(CommandLine, AnswersNameTheProgram) {
+    const ProgramInfo program{"gravolta", "Bikes."};
+    EXPECT_EQ(versionText(program), "gravolta " KAVELMIR_VERSION "\n");
+    const std::string usage = usageText(program);
+    EXPECT_TRUE(usage.starts_with("Usage: gravolta [OPTION]...\nBikes.\n")) << usage;
+    for (const std::string_view option :
+         {"  --scores ", "  --score-file=PATH ", "  --palette=vga|terminal ", "  --help ", "  --version "}) {
+        EXPECT_NE(usage.find(std::string("\n") + std::string(option)), std::string::npos) << option;
+    }
+    std::size_t start = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the usage ends without a line end";
+        EXPECT_LE(end - start, 79U) << usage.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+TEST(CommandLine, ErrorLinesCannotSteerTheTerminal) {
+    const ProgramInfo program{"kavelmir", ""};
+    EXPECT_EQ(errorLine(program, "unrecognized option '--x'", true),
+              "kavelmir: unrecognized option '--x' (try 'kavelmir --help')\n");
+    EXPECT_EQ(errorLine(program, "scores.bin: Permission denied", false), "kavelmir: scores.bin: Permission denied\n");
+    // Control bytes, DEL and the C1 controls in UTF-8 are escaped; printable
+    // UTF-8 (an accented letter, a box character) stays as it is.
+    EXPECT_EQ(errorLine(program, "\x1b[2J\x1b]0;owned\x07\n\r\x7f", false),
+              "kavelmir: \\x1b[2J\\x1b]0;owned\\x07\\x0a\\x0d\\x7f\n");
+    EXPECT_EQ(errorLine(program,
+                        "\xc2\x9b"
+                        "2J \xc2\x85 \xc3\xa9 \xe2\x95\x90",
+                        false),
+              "kavelmir: \\xc2\\x9b2J \\xc2\\x85 \xc3\xa9 \xe2\x95\x90\n");
+    // Bytes that are no UTF-8 at all: a lone 8-bit CSI, a cut-off character.
+    EXPECT_EQ(errorLine(program,
+                        "\x9b"
+                        "2J \xe2\x95",
+                        false),
+              "kavelmir: \\x9b2J \\xe2\\x95\n");
+}
+
+}  // namespace
+
+}  // namespace kavelmir
