@@ -141,7 +141,10 @@ TEST_P(HeatCooling, ForgetsARoundedShareOfTheHeat) {
 INSTANTIATE_TEST_SUITE_P(Draws, HeatCooling,
                          ::testing::Values(Cooling{1, 0.0, 0.49, 1}, Cooling{1, 0.51, 1.0, 0}, Cooling{8, 0.99, 1.0, 0},
                                            Cooling{8, 0.0, 0.01, 8},
-                                           Cooling{8, 0.30, 0.31, 6}));  // 8 x 0.3 = 2.4 forgotten
+                                           Cooling{8, 0.30, 0.31, 6},  // 8 x 0.3 = 2.4 forgotten
+                                           // A draw of exactly 0.25: half a point of heat 2 rounds
+                                           // to 0 forgotten, 2.5 of heat 10 to 2 (halves to even)
+                                           Cooling{2, 0.25, 0.2500001, 2}, Cooling{10, 0.25, 0.2500001, 8}));
 
 TEST_F(DailyTurn, ALaterDayAtHomeVisitsTheLendersAfterTheEncounterDrawsAndBeforeTheMarket) {
     game.firstDay = false;

@@ -11,6 +11,19 @@ namespace kavelmir {
 
 namespace {
 
+TEST(Draws, RoundHalvesToEvenAndFloorDownwards) {
+    const struct {
+        double x;
+        std::int32_t rounded;
+        std::int32_t floored;
+    } cases[] = {{0.5, 0, 0},   {1.5, 2, 1},    {2.5, 2, 2}, {2.4999, 2, 2},       {2.5001, 3, 2},
+                 {-0.5, 0, -1}, {-1.5, -2, -2}, {3.0, 3, 3}, {1976.98, 1977, 1976}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundedOf(c.x), c.rounded) << c.x;
+        EXPECT_EQ(floorOf(c.x), c.floored) << c.x;
+    }
+}
+
 TEST(RandomSource, FirstDrawsFromTheInitialState) {
     setRandomState(0x050000);
     const struct {
