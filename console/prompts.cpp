@@ -14,7 +14,7 @@ namespace {
 // The next key that produces exactly one character; extended keys are dropped.
 char nextCharacterKey() {
     for (;;) {
-        const std::string key = pollKey();
+        const std::string key = waitForKey();
         if (key.size() == 1) {
             return key[0];
         }
@@ -59,7 +59,7 @@ void setNormalColours() { setColor(kNormalForeground, kScreenBackground); }
 
 std::string waitForKeyIn(std::string_view allowed) {
     for (;;) {
-        std::string key = upperCased(pollKey());
+        std::string key = upperCased(waitForKey());
         if (keyInSet(key, allowed)) {
             return key;
         }
@@ -80,7 +80,7 @@ void pressSpaceToContinue() {
     setQuestionColours();
     locate(25, 29);
     printText("Press SPACE to continue");
-    while (pollKey() != " ") {
+    while (waitForKey() != " ") {
     }
     setNormalColours();
     locate(25, 29);

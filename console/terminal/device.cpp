@@ -136,6 +136,34 @@ std::string deviceTakeKey() {
     return keyDecoderTake(terminalDevice.keys);
 }
 
+// Sleeps until the terminal sends something, a signal leaves an event, or
+// `timeoutMs` pass (-1: no time limit), and takes in what came: the bytes
+// into the key decoder, the events as repaints.
+void deviceAwaitInput(int timeoutMs) {
+    std::array<pollfd, 2> waitFor{{{STDIN_FILENO, POLLIN, 0}, {ttyEventDescriptor(), POLLIN, 0}}};
+    if (poll(waitFor.data(), waitFor.size(), timeoutMs) > 0) {
+        if ((waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            ttyHangUp();
+        }
+        if ((waitFor[1].revents & POLLIN) != 0) {
+            deviceHandleEvents();
+        }
+        if ((waitFor[0].revents & POLLIN) != 0) {
+            deviceReadKeys();
+        }
+    }
+}
+
+// How long a wait for a key may sleep: until the bytes of an unfinished
+// sequence settle (a lone Esc becomes the Esc key), else for ever.
+int deviceKeyWaitMs() {
+    const std::int64_t escDeadline = keyDecoderDeadline(terminalDevice.keys);
+    if (escDeadline < 0) {
+        return -1;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(escDeadline - clockElapsedMillis(), 0, 1000));
+}
+
 }  // namespace
 
 void terminalUsePalette(Palette palette) { chosenPalette = palette; }
@@ -194,19 +222,24 @@ std::string pollKey() {
     if (escDeadline >= 0) {
         waitMs = std::clamp<std::int64_t>(escDeadline - now / 1'000'000, 0, waitMs);
     }
-    std::array<pollfd, 2> waitFor{{{STDIN_FILENO, POLLIN, 0}, {ttyEventDescriptor(), POLLIN, 0}}};
-    if (poll(waitFor.data(), waitFor.size(), static_cast<int>(waitMs)) > 0) {
-        if ((waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            ttyHangUp();
-        }
-        if ((waitFor[1].revents & POLLIN) != 0) {
-            deviceHandleEvents();
-        }
-        if ((waitFor[0].revents & POLLIN) != 0) {
-            deviceReadKeys();
-        }
-    }
+    deviceAwaitInput(static_cast<int>(waitMs));
     return deviceTakeKey();
+}
+
+// Sleeps in poll() for as long as no key comes: no wake-ups while the player
+// thinks, except to settle a lone Esc and for the events of signals.
+std::string waitForKey() {
+    if (!terminalDevice.open) {
+        return {};
+    }
+    deviceReadKeys();
+    for (;;) {
+        std::string key = deviceTakeKey();
+        if (!key.empty()) {
+            return key;
+        }
+        deviceAwaitInput(deviceKeyWaitMs());
+    }
 }
 
 void discardKeys() {
