@@ -1,13 +1,15 @@
 // The terminal device: the game's frames mirrored to a VT terminal, its keys
 // decoded from what the terminal sends, and the clock. The terminal shows the
-// last frame given; after a suspension or a change of window size it is
-// painted afresh, and a window too small for 80 x 25 gets a message instead
-// until it is large enough again.
+// last frame given, in what the terminal database says the terminal can do;
+// after a suspension or a change of window size it is painted afresh, and a
+// window too small for 80 x 25 gets a message instead until it is large
+// enough again.
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/palette.hpp"
+#include "console/terminal/terminfo.hpp"
 #include "console/terminal/tick_clock.hpp"
 #include "console/terminal/tty.hpp"
 
@@ -41,6 +44,7 @@ struct TerminalDevice {
     bool shownKnown = false;  // `shown` is what the terminal has on screen
     Frame shown;
     TerminalState terminal;
+    TerminalCapabilities capabilities;
     KeyDecoder keys;
 };
 
@@ -59,7 +63,7 @@ void devicePaint() {
     if (dev.windowTooSmall || !dev.haveFrame) {
         return;
     }
-    ttyWriteAll(encodeFrame(dev.shownKnown ? &dev.shown : nullptr, dev.latest, dev.terminal));
+    ttyWriteAll(encodeFrame(dev.shownKnown ? &dev.shown : nullptr, dev.latest, dev.terminal, dev.capabilities));
     dev.shown = dev.latest;
     dev.shownKnown = true;
 }
@@ -164,6 +168,20 @@ int deviceKeyWaitMs() {
     return static_cast<int>(std::clamp<std::int64_t>(escDeadline - clockElapsedMillis(), 0, 1000));
 }
 
+// Reads the terminal's type from TERM and the terminal database, before
+// anything is sent: a type the game cannot play on ends it with one line
+// that says what to set.
+TerminalCapabilities deviceTerminalCapabilities() {
+    const TerminalType type = terminfoDescribe(std::getenv("TERM"));
+    if (!type.problem.empty()) {
+        std::fprintf(stderr, "%s\n", type.problem.c_str());
+        throw ProgramStop{1};
+    }
+    TerminalCapabilities capabilities = type.capabilities;
+    capabilities.palette = chosenPalette;
+    return capabilities;
+}
+
 }  // namespace
 
 void terminalUsePalette(Palette palette) { chosenPalette = palette; }
@@ -177,7 +195,11 @@ void open() {
     }
     (void)clockElapsedNanos();
     terminalDevice = TerminalDevice{};
-    if (!ttyStandardStreamsAreTerminals() || !ttyTakeOver()) {
+    const bool terminals = ttyStandardStreamsAreTerminals();
+    if (terminals) {
+        terminalDevice.capabilities = deviceTerminalCapabilities();
+    }
+    if (!terminals || !ttyTakeOver()) {
         std::fputs("This game needs a terminal: its standard input and output must both be one.\n", stderr);
         throw ProgramStop{1};
     }
