@@ -22,9 +22,10 @@ constexpr const char* kWhatToSet = "set TERM to the terminal's type, such as xte
 
 bool hasFlag(const char* name) { return tigetflag(name) > 0; }
 
+// The library answers -1 for a name that is no string capability at all.
 bool hasString(const char* name) {
     const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
+    return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1;
 }
 
 TerminalCapabilities capabilitiesOfLoadedEntry() {
