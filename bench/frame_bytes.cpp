@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/terminal/colour_codes.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/terminfo.hpp"
 #include "ncurses_refresh.hpp"

@@ -16,7 +16,7 @@
 #include <ncursesw/curses.h>
 
 #include "console/cp437.hpp"
-#include "console/terminal/frame_encoder.hpp"
+#include "console/terminal/colour_codes.hpp"
 
 namespace kavelmir {
 

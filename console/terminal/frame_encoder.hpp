@@ -4,7 +4,6 @@
 // and what is known about the terminal's cursor and colours, and it updates
 // the latter to what the bytes leave behind.
 
-#include <cstdint>
 #include <string>
 
 #include "console/frame.hpp"
@@ -35,14 +34,5 @@ struct TerminalState {
 // repeated by count only where the terminal can.
 [[nodiscard]] std::string encodeFrame(const Frame* shown, const Frame& next, TerminalState& terminal,
                                       const TerminalCapabilities& capabilities);
-
-// The ANSI colour index of a PC colour 0..15, and its SGR numbers on a
-// terminal of 16 colours.
-[[nodiscard]] int ansiColourIndex(int pcColour);
-[[nodiscard]] int foregroundSgr(int pcColour);
-[[nodiscard]] int backgroundSgr(int pcColour);
-
-// A PC colour 0..15 in the PC's own text-mode palette, as 0xRRGGBB.
-[[nodiscard]] std::uint32_t vgaColour(int pcColour);
 
 }  // namespace kavelmir

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/terminal/colour_codes.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "support/vt_screen.hpp"
 
