@@ -1,7 +1,8 @@
 // CPU used by kavelmir while it waits for a key, on a pseudo-terminal: at
 // the introduction's SPACE prompt and at the first day's trade question. Once
-// the screen is up, the program's CPU time is read from /proc before and
-// after a few seconds of waiting.
+// the screen is up, the program's CPU time and its context switches (each
+// wake-up is one) are read from /proc before and after a few seconds of
+// waiting.
 //
 // Usage: idle_cpu [seconds]   (each wait; default 5)
 
@@ -23,19 +24,19 @@ struct Idle {
 Idle measureIdle(PtySession& session, double seconds) {
     keepReading(session, 0.3);  // the screen is complete and the program settled
     const long long cpuBefore = cpuNanos(session.program);
-    const long long switchesBefore = voluntarySwitches(session.program);
+    const long long switchesBefore = contextSwitches(session.program);
     const auto start = std::chrono::steady_clock::now();
     keepReading(session, seconds);
     Idle idle;
     const long long cpuAfter = cpuNanos(session.program);
     idle.seconds = secondsSince(start);
     idle.cpuSeconds = static_cast<double>(cpuAfter - cpuBefore) / 1e9;
-    idle.wakeUpsPerSecond = static_cast<double>(voluntarySwitches(session.program) - switchesBefore) / idle.seconds;
+    idle.wakeUpsPerSecond = static_cast<double>(contextSwitches(session.program) - switchesBefore) / idle.seconds;
     return idle;
 }
 
 void report(const char* where, const Idle& idle) {
-    std::printf("kavelmir waiting at %-28s %.2f s: %.3f ms of CPU, %.4f %% of one core, %.0f wake-ups a second\n",
+    std::printf("kavelmir waiting at %-28s %.2f s: %.3f ms of CPU, %.4f %% of one core, %.2f wake-ups a second\n",
                 where, idle.seconds, idle.cpuSeconds * 1e3, 100.0 * idle.cpuSeconds / idle.seconds,
                 idle.wakeUpsPerSecond);
 }

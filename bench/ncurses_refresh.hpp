@@ -1,6 +1,6 @@
 #pragma once
 // The same frames through ncurses' optimised refresh, for comparison: the
-// bytes it writes for each frame to an xterm-256color terminal.
+// bytes it writes for each frame to a terminal of the given type.
 
 #include <cstddef>
 #include <vector>
@@ -9,7 +9,8 @@
 
 namespace kavelmir {
 
-// Bytes written for each frame, or an empty list when ncurses cannot start.
-[[nodiscard]] std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<Frame>& frames);
+// Bytes written for each frame, or an empty list when ncurses cannot start
+// on `terminalType`.
+[[nodiscard]] std::vector<std::size_t> ncursesBytesPerFrame(const std::vector<Frame>& frames, const char* terminalType);
 
 }  // namespace kavelmir

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "support/pty_session.hpp"
 
@@ -60,16 +61,23 @@ inline long long cpuNanos(pid_t pid) {
     return nanos;
 }
 
-// How often the process has gone to sleep of its own accord: its wake-ups.
-inline long long voluntarySwitches(pid_t pid) {
+// How often the process has been switched off a CPU, of its own accord (it
+// went to sleep) or not: every wake-up shows up here.
+inline long long contextSwitches(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    long long switches = 0;
+    bool found = false;
     while (std::getline(file, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-            return std::atoll(line.c_str() + 24);
+        for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            const std::string_view name = field;
+            if (line.rfind(name, 0) == 0) {
+                switches += std::atoll(line.c_str() + name.size());
+                found = true;
+            }
         }
     }
-    return -1;
+    return found ? switches : -1;
 }
 
 inline bool bottomRowShows(PtySession& session, std::string_view text, int timeoutMs = 5000) {

@@ -181,6 +181,11 @@ std::string pollKey() {
     return device::pollKey();
 }
 
+std::string waitForKey() {
+    presentFrame();
+    return device::waitForKey();
+}
+
 void waitTicks(int count) {
     presentFrame();
     for (int i = 0; i < count; ++i) {
@@ -204,7 +209,7 @@ void waitTicks(int count) {
     printText("Hit any key to return to system");
     waitTicks(9);  // half a second, so that a key held down does not skip the message
     device::discardKeys();
-    while (pollKey().empty()) {
+    while (waitForKey().empty()) {
     }
     lineEnd();
     closeConsole();

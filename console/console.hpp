@@ -33,6 +33,8 @@ void printSpaces(int count);
 void tabTo(int column);
 
 [[nodiscard]] std::string pollKey();
+// The next key, however long it takes: for the waits that only a key ends.
+[[nodiscard]] std::string waitForKey();
 void waitTicks(int count);
 [[nodiscard]] std::string today();
 [[nodiscard]] float timeOfDay();

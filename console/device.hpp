@@ -28,8 +28,8 @@ struct LocalTime {
 void open();
 void close();
 
-// Makes the frame visible. Called before every key poll and tick wait whenever
-// the screen changed since the last call.
+// Makes the frame visible. Called before every key poll or wait and every
+// tick wait whenever the screen changed since the last call.
 void show(const Frame& frame);
 
 // The next waiting key: "" when none is waiting, one character for a key that
@@ -37,6 +37,11 @@ void show(const Frame& frame);
 // a character. When nothing is waiting a device may block for a few
 // milliseconds first, so that the game's polling loops do not burn a core.
 std::string pollKey();
+
+// Waits for the next key and returns it as pollKey would. Only a key ends the
+// wait, and while it lasts the device leaves the machine alone: no polling,
+// no timer. A scripted device out of keys may return "" instead.
+std::string waitForKey();
 
 // Drops every key typed ahead.
 void discardKeys();

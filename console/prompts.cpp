@@ -13,7 +13,7 @@ namespace {
 // The next key that produces exactly one character; extended keys are dropped.
 char nextCharacterKey() {
     for (;;) {
-        const std::string key = pollKey();
+        const std::string key = waitForKey();
         if (key.size() == 1) {
             return key[0];
         }
@@ -58,7 +58,7 @@ void setNormalColours() { setColor(kNormalColours); }
 
 std::string waitForKeyIn(std::string_view allowed) {
     for (;;) {
-        std::string key = upperCased(pollKey());
+        std::string key = upperCased(waitForKey());
         if (keyInSet(key, allowed)) {
             return key;
         }
@@ -80,7 +80,7 @@ void pressSpaceToContinue() {
     setQuestionColours();
     locate(kSpacePromptAt);
     printText(kPrompt);
-    while (pollKey() != " ") {
+    while (waitForKey() != " ") {
     }
     setNormalColours();
     locate(kSpacePromptAt);

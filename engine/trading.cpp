@@ -38,7 +38,7 @@ void showItemPrompt(Slot prompt) {
 template <typename Acceptable>
 std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
     for (;;) {
-        const std::string key = upperCased(pollKey());
+        const std::string key = upperCased(waitForKey());
         if (key.empty()) {
             continue;
         }

@@ -30,7 +30,7 @@ void listDestinations(const GameState& game) {
 // The digit of a destination, 1 to 6; nothing else leaves the list.
 int waitForDestination() {
     for (;;) {
-        const std::string key = pollKey();
+        const std::string key = waitForKey();
         if (!key.empty() && key[0] >= '1' && key[0] <= '6') {
             return key[0] - '0';
         }

@@ -75,6 +75,9 @@ std::string pollKey() {
     return key;
 }
 
+// A script's keys are all typed already: waiting is polling.
+std::string waitForKey() { return pollKey(); }
+
 // The keys of a script stand for keys typed after the game asks, so there is
 // nothing typed ahead to drop.
 void discardKeys() {}

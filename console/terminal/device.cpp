@@ -1,13 +1,15 @@
 // The terminal device: the game's frames mirrored to a VT terminal, its keys
 // decoded from what the terminal sends, and the clock. The terminal shows the
-// last frame given; after a suspension or a change of window size it is
-// painted afresh, and a window too small for 80 x 25 gets a message instead
-// until it is large enough again.
+// last frame given, in what the terminal database says the terminal can do;
+// after a suspension or a change of window size it is painted afresh, and a
+// window too small for 80 x 25 gets a message instead until it is large
+// enough again.
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/terminal/palette.hpp"
+#include "console/terminal/terminfo.hpp"
 #include "console/terminal/tick_clock.hpp"
 #include "console/terminal/tty.hpp"
 
@@ -42,6 +45,7 @@ struct TerminalDevice {
     bool shownKnown = false;  // `shown` is what the terminal has on screen
     Frame shown;
     TerminalState terminal;
+    TerminalCapabilities capabilities;
     KeyDecoder keys;
 };
 
@@ -60,7 +64,7 @@ void devicePaint() {
     if (dev.windowTooSmall || !dev.haveFrame) {
         return;
     }
-    ttyWriteAll(encodeFrame(dev.shownKnown ? &dev.shown : nullptr, dev.latest, dev.terminal));
+    ttyWriteAll(encodeFrame(dev.shownKnown ? &dev.shown : nullptr, dev.latest, dev.terminal, dev.capabilities));
     dev.shown = dev.latest;
     dev.shownKnown = true;
 }
@@ -145,6 +149,48 @@ std::string deviceTakeKey() {
     return keyDecoderTake(dev.keys);
 }
 
+// Sleeps until the terminal sends something, a signal leaves an event, or
+// `timeoutMs` pass (-1: no time limit), and takes in what came: the bytes
+// into the key decoder, the events as repaints.
+void deviceAwaitInput(int timeoutMs) {
+    std::array<pollfd, 2> waitFor{{{STDIN_FILENO, POLLIN, 0}, {ttyEventDescriptor(), POLLIN, 0}}};
+    if (poll(waitFor.data(), waitFor.size(), timeoutMs) > 0) {
+        if ((waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            ttyHangUp();
+        }
+        if ((waitFor[1].revents & POLLIN) != 0) {
+            deviceHandleEvents();
+        }
+        if ((waitFor[0].revents & POLLIN) != 0) {
+            deviceReadKeys();
+        }
+    }
+}
+
+// How long a wait for a key may sleep: until the bytes of an unfinished
+// sequence settle (a lone Esc becomes the Esc key), else for ever.
+int deviceKeyWaitMs() {
+    const std::int64_t escDeadline = keyDecoderDeadline(terminalDevice.keys);
+    if (escDeadline < 0) {
+        return -1;
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(escDeadline - clockElapsedMillis(), 0, 1000));
+}
+
+// Reads the terminal's type from TERM and the terminal database, before
+// anything is sent: a type the game cannot play on ends it with one line
+// that says what to set.
+TerminalCapabilities deviceTerminalCapabilities() {
+    const TerminalType type = terminfoDescribe(std::getenv("TERM"));
+    if (!type.problem.empty()) {
+        std::fprintf(stderr, "%s\n", type.problem.c_str());
+        throw ProgramStop{1};
+    }
+    TerminalCapabilities capabilities = type.capabilities;
+    capabilities.palette = chosenPalette;
+    return capabilities;
+}
+
 }  // namespace
 
 void terminalUsePalette(Palette palette) { chosenPalette = palette; }
@@ -158,7 +204,11 @@ void open() {
     }
     (void)clockElapsedNanos();
     terminalDevice = TerminalDevice{};
-    if (!ttyStandardStreamsAreTerminals() || !ttyTakeOver()) {
+    const bool terminals = ttyStandardStreamsAreTerminals();
+    if (terminals) {
+        terminalDevice.capabilities = deviceTerminalCapabilities();
+    }
+    if (!terminals || !ttyTakeOver()) {
         std::fputs("This game needs a terminal: its standard input and output must both be one.\n", stderr);
         throw ProgramStop{1};
     }
@@ -203,19 +253,24 @@ std::string pollKey() {
     if (escDeadline >= 0) {
         waitMs = std::clamp<std::int64_t>(escDeadline - now / 1'000'000, 0, waitMs);
     }
-    std::array<pollfd, 2> waitFor{{{STDIN_FILENO, POLLIN, 0}, {ttyEventDescriptor(), POLLIN, 0}}};
-    if (poll(waitFor.data(), waitFor.size(), static_cast<int>(waitMs)) > 0) {
-        if ((waitFor[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            ttyHangUp();
-        }
-        if ((waitFor[1].revents & POLLIN) != 0) {
-            deviceHandleEvents();
-        }
-        if ((waitFor[0].revents & POLLIN) != 0) {
-            deviceReadKeys();
-        }
-    }
+    deviceAwaitInput(static_cast<int>(waitMs));
     return deviceTakeKey();
+}
+
+// Sleeps in poll() for as long as no key comes: no wake-ups while the player
+// thinks, except to settle a lone Esc and for the events of signals.
+std::string waitForKey() {
+    if (!terminalDevice.open) {
+        return {};
+    }
+    deviceReadKeys();
+    for (;;) {
+        std::string key = deviceTakeKey();
+        if (!key.empty()) {
+            return key;
+        }
+        deviceAwaitInput(deviceKeyWaitMs());
+    }
 }
 
 void discardKeys() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/frame.hpp"
+#include "console/terminal/capabilities.hpp"
 
 namespace kavelmir {
 
@@ -28,14 +29,10 @@ struct TerminalState {
 // The bytes that turn a terminal showing `shown` into one showing `next`;
 // `shown` null means the terminal's content is unknown: it is cleared and
 // every cell painted. The screen sits at the terminal's top left corner.
-// Blanks are erased in the current background, as terminals that erase in
-// the background colour (xterm, VTE, tmux, kitty and the Linux console among
-// them) do.
-[[nodiscard]] std::string encodeFrame(const Frame* shown, const Frame& next, TerminalState& terminal);
-
-// The ANSI colour index of a PC colour 0..15, and its SGR numbers.
-[[nodiscard]] int ansiColourIndex(int pcColour);
-[[nodiscard]] int foregroundSgr(int pcColour);
-[[nodiscard]] int backgroundSgr(int pcColour);
+// Only what `capabilities` allow is used: blanks are erased only where
+// erasing fills in the current background, and runs of one character are
+// repeated by count only where the terminal can.
+[[nodiscard]] std::string encodeFrame(const Frame* shown, const Frame& next, TerminalState& terminal,
+                                      const TerminalCapabilities& capabilities);
 
 }  // namespace kavelmir

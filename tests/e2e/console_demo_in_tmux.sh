@@ -26,6 +26,8 @@ e2e_expect_colours 4 - "fg15" "97 *" "white (PC 15) foreground as ANSI 97"
 e2e_expect_colours 15 1 "Blinking" "97 47 5" "blinking white on light grey"
 e2e_expect_colours 15 10 "Red on light grey" "31 47" "red (PC 4) on light grey, not blinking"
 e2e_expect_colours 6 - "╔═══" "* 44" "the box on blue"
+e2e_expect_row_colours 1 "Console demo: colours, lines and keys" "35 47" "the title in magenta, the rest of its row light grey"
+e2e_expect_row_colours 18 "Press keys to see their codes; q quits." "35 47" "the hint in magenta, the rest of its row light grey"
 
 e2e_press Up
 e2e_wait_row 20 "Key 1: 0 72"

@@ -152,23 +152,23 @@ bot_act() {
   BOT_LOG+=("$BOT_DATE $BOT_STATE")
   case $BOT_STATE in
     space) e2e_press Space ;;
-    name) e2e_type "$BOT_NAME"; tm send-keys -t "$E2E_PANE" Enter ;;
+    name) e2e_type "$BOT_NAME"; e2e_send Enter ;;
     buy_amount)
       [[ ${BOT_ROWS[25]} =~ You\ can\ afford\ ([0-9]+)\. ]] || e2e_fail "no affordable count"
       local afford=${BASH_REMATCH[1]} space
       space=$(bot_space)
       e2e_type "$((afford < space ? afford : space))"
-      tm send-keys -t "$E2E_PANE" Enter ;;
+      e2e_send Enter ;;
     sell_amount)
       [[ ${BOT_ROWS[25]} =~ You\ have\ ([0-9]+)\. ]] || e2e_fail "no count held"
       e2e_type "${BASH_REMATCH[1]}"
-      tm send-keys -t "$E2E_PANE" Enter ;;
+      e2e_send Enter ;;
     buy_item | sell_item) e2e_type "$BOT_LETTER" ;;
     trade) bot_trade_choice; e2e_type "$BOT_CHOICE" ;;
     travel)
       BOT_LOCATION=$((BOT_LOCATION % 6 + 1))
       e2e_type "$BOT_LOCATION" ;;
-    repay_amount) e2e_type "$(bot_debt)"; tm send-keys -t "$E2E_PANE" Enter ;;
+    repay_amount) e2e_type "$(bot_debt)"; e2e_send Enter ;;
     loan) if (($(bot_cash) >= $(bot_debt))); then e2e_type Y; else e2e_type N; fi ;;
     bank | weapon | capacity | doctor) e2e_type N ;;
     dare)

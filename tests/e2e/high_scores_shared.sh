@@ -61,7 +61,7 @@ bot_act
 bot_wait_state
 [ "$BOT_STATE" = play_again ] || e2e_fail "no Play again? after the table"
 e2e_expect_row 4 "$(e2e_blanks 12)\$13,313$(e2e_blanks 10)12-05-2026$(e2e_blanks 10)$(printf '%-20s' "$BOT_NAME")(R.I.P.)"
-e2e_expect_colours 4 13 "\$13,313          12-05-2026          Kavelmir Player     (R.I.P.)" "97 44" \
+e2e_expect_row_colours 4 "$(e2e_blanks 12)\$13,313          12-05-2026          Kavelmir Player     (R.I.P.)" "97 44" \
   "the new entry in white on blue"
 e2e_type N
 e2e_wait_end
@@ -85,7 +85,8 @@ e2e_expect_row 4 "$(e2e_blanks 12)\$13,313$(e2e_blanks 10)12-05-2026$(e2e_blanks
 e2e_expect_row 5 "$(e2e_blanks 13)\$8,952$(e2e_blanks 10)12-05-2026$(e2e_blanks 10)Gravolta Player"
 e2e_expect_colours 4 13 "\$13,313          12-05-2026          Kavelmir Player     (R.I.P.)" "37 44" \
   "the older entry in light grey on blue"
-e2e_expect_colours 5 14 "\$8,952          12-05-2026          Gravolta Player" "97 44" "the new entry in white on blue"
+e2e_expect_row_colours 5 "$(e2e_blanks 13)\$8,952          12-05-2026          Gravolta Player" "97 44" \
+  "the new entry in white on blue"
 e2e_type n
 e2e_wait_end
 e2e_expect_status 0 "the answer N"

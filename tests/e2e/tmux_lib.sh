@@ -1,7 +1,15 @@
 # shellcheck shell=bash disable=SC2034  # E2E_BEFORE is read by the bot
 # Plumbing shared by the end-to-end scripts: a private tmux server, a private
-# working directory, the programs started under a fixed clock, and reading the
-# panes back (text, colours, cursor). Sourced, never run.
+# working directory, the programs started under a fixed clock (straight in a
+# pane or inside GNU screen in one), and reading the panes back (text,
+# colours, cursor). Sourced, never run.
+#
+# A pane's capture leaves out the colours of the blanks at the end of a row,
+# so everything a program writes is recorded too (tmux's pipe-pane, or GNU
+# screen's log of its window), and the colours of every cell are read from
+# that recording replayed through the tests' model terminal (vt_cells, whose
+# path comes in E2E_VT_CELLS), after checking that the model shows what the
+# capture shows wherever the capture holds a cell.
 #
 # Every wait polls the pane every 50 ms until what it waits for shows up, and
 # fails with the screen after a time-out; nothing sleeps a fixed time to wait
@@ -60,8 +68,10 @@ e2e_setup() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
-  # No status line, so that a pane is the whole window.
-  printf 'set -g status off\n' >"$E2E_WORK/tmux.conf"
+  # No status line, so that a pane is the whole window; the panes' terminal
+  # type fixed, whatever this tmux's default is.
+  printf 'set -g status off\nset -g default-terminal tmux-256color\n' >"$E2E_WORK/tmux.conf"
+  [ -x "${E2E_VT_CELLS:-}" ] || e2e_fail "E2E_VT_CELLS does not name the vt_cells program"
 }
 
 e2e_cleanup() {
@@ -73,12 +83,14 @@ tm() { tmux -S "$E2E_SOCKET" -f "$E2E_WORK/tmux.conf" "$@"; }
 
 # e2e_game_command CLOCK PROGRAM [ARGUMENTS...]: the command line that starts
 # PROGRAM under the still clock (see e2e_start). ASan must be told that the
-# preloaded clock library comes before it.
+# preloaded clock library comes before it. E2E_GAME_ENV, when set, goes first
+# to env: a terminal type for the program ("TERM=linux", "TERM=", "-u TERM").
+E2E_GAME_ENV=""
 e2e_game_command() {
   local asan="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}verify_asan_link_order=0"
   local arguments=""
   (($# <= 2)) || arguments=$(printf ' %q' "${@:3}")
-  echo "env TZ=UTC FAKETIME='$1' DONT_FAKE_MONOTONIC=1 LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$2'$arguments"
+  echo "env $E2E_GAME_ENV TZ=UTC FAKETIME='$1' DONT_FAKE_MONOTONIC=1 LD_PRELOAD='$E2E_FAKETIME_PRELOAD' ASAN_OPTIONS='$asan' '$2'$arguments"
 }
 
 # e2e_start SESSION COLUMNS ROWS CLOCK DIRECTORY PROGRAM [ARGUMENTS...]
@@ -94,11 +106,56 @@ e2e_game_command() {
 #   one line typed into the terminal, to show how the terminal behaves once
 #   the program is gone. The wrapper lets Ctrl+C through to the program (which
 #   gets the default action back when it is started) and lives on itself.
+#   Everything the program writes is recorded in $E2E_WORK/SESSION/output
+#   from its first byte on: the wrapper waits at a gate until the recording
+#   runs.
 e2e_start() {
   local session=$1 columns=$2 rows=$3 clock=$4 directory=$5 program=$6
   shift 6
   local state="$E2E_WORK/$session"
+  e2e_write_wrapper "$session" "$clock" "$directory" "$program" "$@"
+  mkfifo "$state/gate"
+  tm new-session -d -s "$session" -x "$columns" -y "$rows" "read -r _ <'$state/gate'; exec bash '$state/run.sh'"
+  E2E_PANE="$session:0.0"
+  tm pipe-pane -o -t "$E2E_PANE" "cat >>'$state/output'"
+  echo go >"$state/gate"
+  echo "" >"$state/replay_options"
+  e2e_expect_size "$columns" "$rows"
+}
+
+# e2e_start_in_screen SESSION COLUMNS ROWS CLOCK DIRECTORY PROGRAM
+#   The same inside GNU screen, which runs in the pane and gives the program
+#   a window of its own (TERM=screen): screen's log records what the program
+#   writes, which is replayed on a model that, like screen, erases in the
+#   terminal's own colours.
+e2e_start_in_screen() {
+  local session=$1 columns=$2 rows=$3 clock=$4 directory=$5 program=$6
+  local state="$E2E_WORK/$session"
+  command -v screen >/dev/null || e2e_fail "GNU screen is not installed (Debian package screen)"
+  e2e_write_wrapper "$session" "$clock" "$directory" "$program"
+  [ -d "$E2E_WORK/screens" ] || mkdir -m 700 "$E2E_WORK/screens"
+  printf '%s\n' "startup_message off" "deflogin off" "hardstatus off" "logfile '$state/output'" \
+    "logfile flush 0" "deflog on" >"$state/screenrc"
+  tm new-session -d -s "$session" -x "$columns" -y "$rows" \
+    "env SCREENDIR='$E2E_WORK/screens' screen -S '$session' -c '$state/screenrc' bash '$state/run.sh'"
+  E2E_PANE="$session:0.0"
+  echo "--no-bce" >"$state/replay_options"
+  e2e_expect_size "$columns" "$rows"
+}
+
+e2e_expect_size() {
+  [ "$(tm display-message -p -t "$E2E_PANE" '#{pane_width}x#{pane_height}')" = "${1}x${2}" ] ||
+    e2e_fail "the window is not $1 x $2"
+}
+
+# e2e_write_wrapper SESSION CLOCK DIRECTORY PROGRAM [ARGUMENTS...]: the wrapper run.sh that
+# e2e_start describes.
+e2e_write_wrapper() {
+  local session=$1 clock=$2 directory=$3 program=$4
+  shift 4
+  local state="$E2E_WORK/$session"
   mkdir -p "$state"
+  : >"$state/output"
   cat >"$state/run.sh" <<EOF
 # The shell's own words (such as "Terminated" for a killed program) stay out
 # of the pane, which is to show only the game and the terminal's echo.
@@ -114,10 +171,6 @@ IFS= read -r line
 printf '%s\n' "\$line" >'$state/typed'
 exec sleep 600
 EOF
-  tm new-session -d -s "$session" -x "$columns" -y "$rows" "bash '$state/run.sh'"
-  E2E_PANE="$session:0.0"
-  [ "$(tm display-message -p -t "$E2E_PANE" '#{pane_width}x#{pane_height}')" = "${columns}x${rows}" ] ||
-    e2e_fail "the window is not $columns x $rows"
 }
 
 # e2e_use SESSION: look at another session's pane from now on.
@@ -139,9 +192,18 @@ e2e_snapshot() {
 }
 
 # Keys: e2e_press takes tmux key names (Space, Enter, Escape, Up, F1 ...),
-# e2e_type sends its text literally.
-e2e_press() { E2E_BEFORE=$(e2e_snapshot); tm send-keys -t "$E2E_PANE" "$@"; }
-e2e_type() { E2E_BEFORE=$(e2e_snapshot); tm send-keys -t "$E2E_PANE" -l -- "$1"; }
+# e2e_type sends its text literally; e2e_send sends tmux's send-keys
+# arguments and leaves E2E_BEFORE alone. Every pane in E2E_ALSO gets the same
+# keys as E2E_PANE, so that games started alike stay alike.
+E2E_ALSO=()
+e2e_send() {
+  local pane
+  for pane in "$E2E_PANE" "${E2E_ALSO[@]}"; do
+    tm send-keys -t "$pane" "$@"
+  done
+}
+e2e_press() { E2E_BEFORE=$(e2e_snapshot); e2e_send "$@"; }
+e2e_type() { E2E_BEFORE=$(e2e_snapshot); e2e_send -l -- "$1"; }
 
 e2e_blanks() { printf '%*s' "$1" ''; }
 
@@ -188,36 +250,48 @@ e2e_expect_cursor() {
   [ "$actual" = "$1" ] || e2e_fail "cursor (x y visible) is $actual, not $1: $2"
 }
 
-# e2e_cells ROW: the cells of a row as the terminal shows them, one a line:
-# "FOREGROUND BACKGROUND CHARACTER" with the SGR numbers of the colours (39 and
-# 49 for the terminal's defaults) and "5" after the background while blinking,
-# taken from the row's escape sequences. The row ends at its last character
-# that is not a blank.
-e2e_cells() {
-  local line fg=39 bg=49 blink="" i=0 char codes code
-  local -a parts
-  line=$(e2e_colour_row "$1")
-  while ((i < ${#line})); do
-    char=${line:i:1}
-    if [[ $char == $'\e' && ${line:i+1:1} == '[' ]]; then
-      codes=${line:i+2}
-      codes=${codes%%m*}
-      i=$((i + 3 + ${#codes}))
-      IFS=';' read -ra parts <<<"${codes:-0}"
-      for code in "${parts[@]}"; do
-        case $code in
-          0) fg=39 bg=49 blink="" ;;
-          5) blink=" 5" ;;
-          25) blink="" ;;
-          3[0-79] | 9[0-7]) fg=$code ;;
-          4[0-79] | 10[0-7]) bg=$code ;;
-        esac
-      done
-      continue
-    fi
-    echo "$fg $bg$blink $char"
-    i=$((i + 1))
+# e2e_screen_cells [--seen] [ROW]: the cells of a row (of the whole screen
+# without ROW, row after row) as the terminal shows them, one a line: "FOREGROUND
+# BACKGROUND CHARACTER" with the SGR numbers of the colours (39 and 49 for the
+# terminal's defaults; bold on the first eight foregrounds counts as their
+# bright colours 90-97, as the Linux console shows it) and "5" after the
+# background while blinking, every column of the row, blanks at its end too.
+# With --seen, a blank's foreground and blinking, which nobody can see, are
+# "-". They come from the recording; the capture must agree with it wherever
+# it shows a cell, and a recording still behind the screen is waited for.
+e2e_screen_cells() {
+  local state size deadline status
+  state=$(e2e_state "")
+  size=$(tm display-message -p -t "$E2E_PANE" '#{pane_height} #{pane_width}')
+  deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
+  local -a options
+  read -ra options <"${state}replay_options"
+  if [ "${1:-}" = --seen ]; then
+    options+=(--seen)
+    shift
+  fi
+  [ $# -eq 0 ] || options+=(--row "$1")
+  while :; do
+    tm capture-pane -e -p -t "$E2E_PANE" >"${state}capture"
+    # shellcheck disable=SC2086  # the size is two words
+    "$E2E_VT_CELLS" "${options[@]}" --capture "${state}capture" $size "${state}output" 2>"${state}vt_cells_error" &&
+      return 0
+    status=$?
+    [ "$status" = 3 ] || e2e_fail "the recorded output cannot be replayed: $(cat "${state}vt_cells_error")"
+    [ "$(e2e_now_ms)" -lt "$deadline" ] ||
+      e2e_fail "the terminal does not show what the program wrote: $(cat "${state}vt_cells_error")"
+    sleep "$E2E_POLL"
   done
+}
+
+# e2e_cells ROW: the cells of one row, as e2e_screen_cells gives them.
+e2e_cells() { e2e_screen_cells "$1"; }
+
+# e2e_expect_row_colours ROW TEXT COLOURS WHAT: the whole row is TEXT and
+# the blanks that follow it, in COLOURS as e2e_expect_colours takes them, the
+# blanks up to the last column included.
+e2e_expect_row_colours() {
+  e2e_expect_colours "$1" 1 "$(printf '%-*s' "$(tm display-message -p -t "$E2E_PANE" '#{pane_width}')" "$2")" "$3" "$4"
 }
 
 # e2e_expect_colours ROW COLUMN TEXT COLOURS WHAT: TEXT stands on ROW from
@@ -236,7 +310,9 @@ e2e_expect_colours() {
     column=$((${#before} + 1))
   fi
   local -a cells
-  mapfile -t cells < <(e2e_cells "$row")
+  local all
+  all=$(e2e_cells "$row") || exit 1
+  mapfile -t cells <<<"$all"
   local k cell want
   for ((k = 0; k < ${#text}; k++)); do
     cell=${cells[column - 1 + k]:-"39 49  "}

@@ -33,9 +33,12 @@ e2e_wait_row 25 "Press SPACE to continue"
 e2e_expect_row 1 "$(e2e_blanks 30)$THEME_TITLE"
 e2e_expect_row 10 " that, your goal is to make as much money as possible (and stay alive)!  You"
 e2e_expect_row 25 "$(e2e_blanks 28)Press SPACE to continue"
-e2e_expect_colours 1 31 "$THEME_TITLE" "34 47" "the title in blue on light grey"
-e2e_expect_colours 10 1 " that, your goal" "30 47" "the text in black on light grey"
-e2e_expect_colours 25 29 "Press SPACE to continue" "35 47" "the prompt in magenta on light grey"
+# Whole rows: the blanks up to column 80 are light grey too.
+e2e_expect_row_colours 1 "$(e2e_blanks 30)$THEME_TITLE" "34 47" "the title in blue on light grey"
+e2e_expect_row_colours 10 " that, your goal is to make as much money as possible (and stay alive)!  You" "30 47" \
+  "the text in black on light grey"
+e2e_expect_row_colours 24 "" "* 47" "a blank row on light grey"
+e2e_expect_row_colours 25 "$(e2e_blanks 28)Press SPACE to continue" "35 47" "the prompt in magenta on light grey"
 e2e_expect_cursor "$(e2e_cursor | cut -d' ' -f1,2) 0" "hidden during the introduction"
 # Keys other than SPACE are read and dropped by the pause: none of them may
 # still be waiting when the board asks (b would start a purchase, j a journey).
@@ -56,13 +59,21 @@ e2e_expect_row 22 "$(theme_board_row "G 8 \$1,270" "H 10 \$1,222" "I 11 \$114")"
 e2e_expect_row 23 "$(theme_board_row "J 12 \$754")"
 e2e_expect_row 25 "$(e2e_blanks 27)Will you B>uy, or J>et?"
 e2e_expect_cursor "51 24 1" "after the trade question"
-e2e_expect_colours 1 1 "   12-01-1974" "34 47" "the date in blue on light grey"
+e2e_expect_row_colours 1 "   12-01-1974$(e2e_blanks 52)Space    100" "34 47" "the date and space in blue on light grey"
 e2e_expect_colours 2 2 "╔═════════════════════════════╦" "37 44" "the status box in light grey on blue"
 e2e_expect_colours 3 - " ${THEME_LOCATIONS[1]} " "97 44" "the location in white on blue"
 e2e_expect_colours 6 - "Cash          \$2,000" "37 44" "the cash in light grey on blue"
 e2e_expect_colours 14 - "Debt          \$5,500" "31 47" "the debt in red on light grey"
-e2e_expect_colours 20 1 "    A> ${THEME_ITEMS[1]}" "30 47" "the board in black on light grey"
-e2e_expect_colours 25 28 "Will you B>uy, or J>et?" "35 47" "the question in magenta on light grey"
+for row in $(seq 2 17); do
+  e2e_expect_colours "$row" 1 " " "* 47" "the left margin of the status box on light grey"
+  e2e_expect_colours "$row" 80 " " "* 47" "the right margin of the status box on light grey"
+done
+e2e_expect_row_colours 18 "" "* 47" "the row below the box on light grey"
+e2e_expect_row_colours 20 "$(theme_board_row "A 1 \$3,371" "B 2 \$19,424" "C 4 \$8,330")" "30 47" \
+  "the board in black on light grey"
+e2e_expect_row_colours 23 "$(theme_board_row "J 12 \$754")" "30 47" "the board's last row in black on light grey"
+e2e_expect_row_colours 24 "" "* 47" "the row above the question on light grey"
+e2e_expect_row_colours 25 "$(e2e_blanks 27)Will you B>uy, or J>et?" "35 47" "the question in magenta on light grey"
 
 # --- a purchase: the amount typed, taken back with Backspace, typed again -------------
 bot_act                                     # B: the bot buys the cheapest for its kind
@@ -146,9 +157,10 @@ bot_act                                     # the bot's name and Enter
 bot_wait_state
 [ "$BOT_STATE" = play_again ] || e2e_fail "no Play again? after the table"
 e2e_expect_row 1 "$(e2e_blanks 28)H I G H   S C O R E S"
-e2e_expect_colours 1 1 "$(e2e_blanks 28)H I G H   S C O R E S" "93 44" "the table's title in yellow on blue"
+e2e_expect_row_colours 1 "$(e2e_blanks 28)H I G H   S C O R E S" "93 44" "the table's title in yellow on blue"
 e2e_expect_row 4 "$(e2e_blanks 11)\$445,095$(e2e_blanks 10)12-05-2026$(e2e_blanks 10)$BOT_NAME"
-e2e_expect_colours 4 12 "\$445,095          12-05-2026          $BOT_NAME" "97 44" "the new entry in white on blue"
+e2e_expect_row_colours 4 "$(e2e_blanks 11)\$445,095$(e2e_blanks 10)12-05-2026$(e2e_blanks 10)$BOT_NAME" "97 44" \
+  "the new entry in white on blue"
 e2e_expect_row 25 "$(e2e_blanks 33)Play again?"
 e2e_expect_cursor "44 24 1" "after Play again?"
 last_screen=$(e2e_screen)

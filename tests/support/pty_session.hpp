@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@
 namespace kavelmir {
 
 struct PtySession {
+    const char* term = "xterm-256color";  // TERM for the program; null: not set
     int master = -1;
     pid_t leader = -1;
     pid_t program = -1;
@@ -96,6 +98,11 @@ inline bool startInPty(PtySession& session, const char* path, int rows, int colu
             sigprocmask(SIG_UNBLOCK, &quiet, nullptr);
             if (ignoreHangUp) {
                 signal(SIGHUP, SIG_IGN);
+            }
+            if (session.term == nullptr) {
+                unsetenv("TERM");
+            } else {
+                setenv("TERM", session.term, 1);
             }
             execl(path, path, static_cast<char*>(nullptr));
             _exit(127);

@@ -1,9 +1,17 @@
 #pragma once
 // A small model of an xterm-like terminal, enough to replay what the device
 // sends: UTF-8 glyphs with the pending wrap at the right edge, CR, LF, BS,
-// cursor moves, erasing in the current background (the screen, to the end of
-// the line, n characters), SGR colours and cursor visibility. Anything else it is
-// sent is recorded in `unknown`, so a test notices bytes it did not expect.
+// cursor moves, erasing (the screen, from the cursor to the end of the screen
+// or of the line, n characters),
+// repeating the character before (ASCII only, and never past the right edge,
+// since some terminals do no more), SGR colours (16, 256 and direct, bold,
+// blinking) and cursor visibility. Anything else it is sent is recorded in
+// `unknown`, so a test notices bytes it did not expect.
+//
+// Erasing fills in the current background, or, for a terminal without
+// back-colour erase (GNU screen, say), in the terminal's own. Bold makes a
+// foreground of the first eight colours bright, as the Linux console and
+// xterm show it: a cell's `foreground` is the colour the player sees.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,18 +23,26 @@
 
 namespace kavelmir {
 
+// Colours beyond the 256 indexed ones: 24-bit values, kept apart from the indices.
+inline constexpr int kVtDirectColour = 0x1000000;
+constexpr int vtDirectColour(std::uint32_t rgb) { return kVtDirectColour | static_cast<int>(rgb & 0xFFFFFF); }
+
 struct VtCell {
     char32_t glyph = U' ';
-    int foreground = -1;  // ANSI index 0..15, -1 the terminal's default
-    int background = -1;  // ANSI index 0..7, -1 the terminal's default
+    int foreground = -1;  // ANSI index (0..255 or direct), -1 the terminal's default
+    int background = -1;  // the same for the background
     bool blink = false;
+    bool bold = false;
     bool operator==(const VtCell&) const = default;
 };
 
 class VtScreen {
 public:
-    VtScreen(int rows, int columns)
-        : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+    VtScreen(int rows, int columns, bool backColourErase = true)
+        : rows_(rows),
+          columns_(columns),
+          backColourErase_(backColourErase),
+          cells_(static_cast<std::size_t>(rows * columns)) {}
 
     void feed(std::string_view bytes) {
         pending_.append(bytes);
@@ -89,12 +105,18 @@ public:
     [[nodiscard]] bool cursorVisible() const { return cursorVisible_; }
     [[nodiscard]] int scrolls() const { return scrolls_; }
     [[nodiscard]] const std::vector<std::string>& unknown() const { return unknown_; }
-    [[nodiscard]] bool attributesAreDefault() const { return foreground_ == -1 && background_ == -1 && !blink_; }
+    [[nodiscard]] bool attributesAreDefault() const {
+        return foreground_ == -1 && background_ == -1 && !blink_ && !bold_;
+    }
 
 private:
     VtCell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))]; }
 
-    VtCell blank() const { return VtCell{U' ', -1, background_, false}; }
+    // An erased cell, and the blank row a scroll brings in.
+    VtCell blank() const { return VtCell{U' ', -1, backColourErase_ ? background_ : -1, false, false}; }
+
+    // The foreground the player sees: bold brightens the first eight colours.
+    int shownForeground() const { return bold_ && foreground_ >= 0 && foreground_ < 8 ? foreground_ + 8 : foreground_; }
 
     void lineFeed() {
         wrapPending_ = false;
@@ -112,7 +134,7 @@ private:
             column_ = 1;
             lineFeed();
         }
-        cell(row_, column_) = VtCell{glyph, foreground_, background_, blink_};
+        cell(row_, column_) = VtCell{glyph, shownForeground(), background_, blink_, bold_};
         if (column_ == columns_) {
             wrapPending_ = true;
         } else {
@@ -126,12 +148,36 @@ private:
         wrapPending_ = false;
     }
 
+    // The colour of 38 or 48 and what follows: "5;n" or "2;r;g;b". Moves
+    // `i` to the last parameter used; -2 when they make no colour.
+    static int extendedColour(const std::vector<int>& codes, std::size_t& i) {
+        if (i + 2 < codes.size() && codes[i + 1] == 5 && codes[i + 2] >= 0 && codes[i + 2] <= 255) {
+            i += 2;
+            return codes[i];
+        }
+        if (i + 4 < codes.size() && codes[i + 1] == 2) {
+            const auto part = [&](std::size_t k) {
+                return static_cast<std::uint32_t>(std::clamp(codes[i + k], 0, 255));
+            };
+            const int colour = vtDirectColour(part(2) << 16 | part(3) << 8 | part(4));
+            i += 4;
+            return colour;
+        }
+        return -2;
+    }
+
     void selectGraphics(const std::vector<int>& codes) {
-        for (int code : codes) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const int code = codes[i];
             if (code == 0) {
                 foreground_ = -1;
                 background_ = -1;
                 blink_ = false;
+                bold_ = false;
+            } else if (code == 1) {
+                bold_ = true;
+            } else if (code == 22) {
+                bold_ = false;
             } else if (code == 5) {
                 blink_ = true;
             } else if (code == 25) {
@@ -140,11 +186,37 @@ private:
                 foreground_ = code - 30;
             } else if (code >= 90 && code <= 97) {
                 foreground_ = code - 90 + 8;
+            } else if (code == 39) {
+                foreground_ = -1;
             } else if (code >= 40 && code <= 47) {
                 background_ = code - 40;
+            } else if (code == 49) {
+                background_ = -1;
+            } else if (code == 38 || code == 48) {
+                const int colour = extendedColour(codes, i);
+                if (colour == -2) {
+                    unknown_.push_back("SGR " + std::to_string(code) + " without a colour");
+                    return;
+                }
+                (code == 38 ? foreground_ : background_) = colour;
             } else {
                 unknown_.push_back("SGR " + std::to_string(code));
             }
+        }
+    }
+
+    // CSI n b: the character just written, n times more, as if typed.
+    void repeatLast(char32_t glyph, int count) {
+        if (glyph < U' ' || glyph >= U'\u007F') {
+            unknown_.emplace_back("repeat without an ASCII character before it");
+            return;
+        }
+        if (wrapPending_ || column_ + count - 1 > columns_) {
+            unknown_.emplace_back("repeat past the right edge");
+            return;
+        }
+        for (int k = 0; k < count; ++k) {
+            put(glyph);
         }
     }
 
@@ -158,6 +230,11 @@ private:
             for (auto& c : cells_) {
                 c = blank();
             }
+        } else if (!wholeLine && mode == 0) {  // from the cursor to the end of the screen
+            for (auto c = cells_.begin() + (row_ - 1) * columns_ + (column_ - 1); c != cells_.end(); ++c) {
+                *c = blank();
+            }
+            wrapPending_ = false;
         } else {
             unknown_.push_back("erase " + std::to_string(mode) + (wholeLine ? "K" : "J"));
         }
@@ -172,7 +249,7 @@ private:
         wrapPending_ = false;
     }
 
-    std::size_t csi(std::string_view bytes) {
+    std::size_t csi(std::string_view bytes, char32_t lastGlyph) {
         std::size_t i = 2;
         bool privateMode = false;
         if (i < bytes.size() && bytes[i] == '?') {
@@ -218,6 +295,7 @@ private:
         case 'J': erase(std::max(numbers[0], 0), false); break;
         case 'K': erase(std::max(numbers[0], 0), true); break;
         case 'X': eraseCharacters(param(0, 1)); break;
+        case 'b': repeatLast(lastGlyph, param(0, 1)); break;
         case 'm': {
             std::vector<int> codes;
             for (int n : numbers) {
@@ -231,15 +309,27 @@ private:
         return i + 1;
     }
 
-    // Handles the front of `bytes`; 0 when it is an unfinished sequence.
+    // Handles the front of `bytes`; 0 when it is an unfinished sequence. A
+    // repeat counts only straight after the character it repeats: anything
+    // else in between forgets the character.
     std::size_t step(std::string_view bytes) {
+        const char32_t last = lastGlyph_;
+        lastGlyph_ = 0;
+        const std::size_t used = stepOne(bytes, last);
+        if (used == 0) {
+            lastGlyph_ = last;
+        }
+        return used;
+    }
+
+    std::size_t stepOne(std::string_view bytes, char32_t last) {
         const auto first = static_cast<unsigned char>(bytes[0]);
         if (first == 0x1B) {
             if (bytes.size() < 2) {
                 return 0;
             }
             if (bytes[1] == '[') {
-                return csi(bytes);
+                return csi(bytes, last);
             }
             unknown_.emplace_back(bytes.substr(0, 2));
             return 2;
@@ -278,11 +368,13 @@ private:
             unknown_.push_back("C1 " + std::to_string(cp));
         }
         put(cp);
+        lastGlyph_ = cp;
         return length;
     }
 
     int rows_;
     int columns_;
+    bool backColourErase_;
     std::vector<VtCell> cells_;
     std::string pending_;
     int row_ = 1;
@@ -292,6 +384,8 @@ private:
     int foreground_ = -1;
     int background_ = -1;
     bool blink_ = false;
+    bool bold_ = false;
+    char32_t lastGlyph_ = 0;
     int scrolls_ = 0;
     std::vector<std::string> unknown_;
 };

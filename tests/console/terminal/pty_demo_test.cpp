@@ -252,6 +252,65 @@ TEST(TerminalDemo, LargerWindowShowsTheGameAtTheTopLeft) {
     EXPECT_EQ(session.screen.at(26, 1), VtCell{});
 }
 
+// What the terminal database says decides what is sent: replayed into a
+// model of each terminal (one that erases in its own colours where the type
+// has no back-colour erase), the demo shows its colours, bright ones too,
+// and no cell is left in the terminal's own background.
+TEST(TerminalDemo, ShowsItsColoursOnEveryTerminalType) {
+    struct Case {
+        const char* term;
+        bool backColourErase;
+    };
+    for (const Case c : {Case{"xterm-256color", true}, Case{"screen", false}, Case{"linux", true},
+                         Case{"kavelmir-test-unknown-terminal", false}}) {
+        SCOPED_TRACE(c.term);
+        PtySession session;
+        session.term = c.term;
+        startDemo(session);
+        VtScreen vt(25, 80, c.backColourErase);
+        vt.feed(session.output);
+        EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+        EXPECT_EQ(vt.text(1, 1, 37), "Console demo: colours, lines and keys");
+        EXPECT_EQ(vt.at(3, 11).background, 4);  // PC blue
+        EXPECT_EQ(vt.at(3, 41).background, 1);  // PC red
+        EXPECT_EQ(vt.at(4, 61).foreground, 9);  // PC light red
+        EXPECT_EQ(vt.at(7, 25).foreground, 15);
+        EXPECT_TRUE(vt.at(15, 1).blink);
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                ASSERT_NE(vt.at(row, column).background, -1) << row << "," << column;
+            }
+        }
+        sendBytes(session, "q");
+        ASSERT_TRUE(waitForEnd(session));
+        EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 0) << session.status;
+    }
+}
+
+// No terminal type, an empty one or "dumb": the game says so in one line
+// and ends with status 1, without having sent the terminal anything else
+// or changed its modes.
+TEST(TerminalDemo, UnusableTerminalTypeIsOneLineAndStatusOne) {
+    struct Case {
+        const char* name;
+        const char* term;
+    };
+    for (const Case c : {Case{"not set", nullptr}, Case{"empty", ""}, Case{"dumb", "dumb"}}) {
+        SCOPED_TRACE(c.name);
+        PtySession session;
+        session.term = c.term;
+        ASSERT_TRUE(startInPty(session, kDemo, 25, 80));
+        ASSERT_TRUE(waitForEnd(session));
+        (void)pumpUntil(
+            session, [] { return false; }, 100);  // what is still on its way
+        EXPECT_TRUE(WIFEXITED(session.status) && WEXITSTATUS(session.status) == 1) << session.status;
+        EXPECT_EQ(session.output.find('\x1b'), std::string::npos) << session.output;
+        EXPECT_NE(session.output.find("TERM"), std::string::npos) << session.output;
+        EXPECT_EQ(session.output.find('\n'), session.output.size() - 1) << session.output;
+        EXPECT_TRUE(inNormalMode(terminalModes(session)));
+    }
+}
+
 TEST(TerminalDemo, WithoutATerminalItSaysSoOnOneLineAndExitsWithOne) {
     int errorPipe[2];
     int outputPipe[2];
