@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "console/utf8.hpp"
+
 namespace kavelmir {
 
 namespace {
@@ -70,33 +72,6 @@ std::optional<std::string> takeValue(const OptionSpec& spec, std::string_view va
     return std::nullopt;
 }
 
-// A byte sequence of UTF-8 from `at`: its length, or 0 when the byte there
-// does not start one. Sequences for U+0080..U+009F, the C1 controls, count as
-// none: a terminal may obey them.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    }
-    if (length == 0 || at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((static_cast<std::uint8_t>(text[at + i]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    if (lead == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0) {
-        return 0;
-    }
-    return length;
-}
-
 // `text` with every byte that is not printable ASCII or part of a printable
 // UTF-8 character written as \xHH.
 std::string escapedControls(std::string_view text) {
@@ -105,11 +80,7 @@ std::string escapedControls(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += text[at++];
-            continue;
-        }
-        const std::size_t length = utf8SequenceAt(text, at);
+        const std::size_t length = printableUtf8Length(text, at);
         if (length > 0) {
             out += text.substr(at, length);
             at += length;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "console/utf8.hpp"
+
 namespace kavelmir {
 
 namespace {
@@ -202,15 +204,8 @@ Step decodeEscape(std::string_view bytes) {
 
 // A character outside ASCII in UTF-8: one key, whatever its length.
 Step decodeUtf8(std::string_view bytes) {
-    const unsigned char lead = byteAt(bytes, 0);
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    } else {
+    const std::size_t length = utf8LengthOfLead(byteAt(bytes, 0));
+    if (length == 0) {
         return complete(1, unusedKey());  // a byte that cannot start a character
     }
     for (std::size_t i = 1; i < length; ++i) {

@@ -19,6 +19,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/utf8.hpp"
+
 namespace kavelmir {
 
 namespace {
@@ -71,44 +73,6 @@ void restoreFromSignal() {
         tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
         rawModeActive = 0;
     }
-}
-
-// How many bytes of `text` from `at` make one character in UTF-8 that is
-// safe to show: printable, not a control of either range. 0 for a byte that
-// has to be replaced.
-std::size_t printableUtf8Length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead >= 0x20 && lead < 0x7F) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned int code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07U;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0U) != 0x80U) {
-            return 0;
-        }
-        code = (code << 6U) | (next & 0x3FU);
-    }
-    const bool shortest = (length == 2 && code >= 0xA0) ||
-                          (length == 3 && code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) ||
-                          (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
-    return shortest ? length : 0;  // U+0080 to U+009F are the C1 controls
 }
 
 void noteEvent(unsigned event) {

@@ -162,6 +162,16 @@ inline bool waitForEnd(PtySession& session, int timeoutMs = 5000) {
         session, [&] { return session.ended; }, timeoutMs);
 }
 
+// The window as a player drags it to `rows` x `columns`: the program gets its
+// SIGWINCH, and the model terminal takes the new size.
+inline void resizeWindow(PtySession& session, int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(session.master, TIOCSWINSZ, &size);
+    session.screen.resize(rows, columns);
+}
+
 inline void sendBytes(const PtySession& session, std::string_view bytes) {
     [[maybe_unused]] const ssize_t sent = write(session.master, bytes.data(), bytes.size());
 }

@@ -187,14 +187,6 @@ std::string randomInput(std::mt19937& random) {
     return pieces[pick(random)];
 }
 
-void resizeTo(PtySession& session, int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(session.master, TIOCSWINSZ, &size);
-    session.screen.resize(rows, columns);
-}
-
 int soakSeconds() {
     const char* seconds = std::getenv("KAVELMIR_SOAK_SECONDS");
     return seconds != nullptr ? std::max(1, std::atoi(seconds)) : 4;
@@ -256,8 +248,8 @@ TEST(HostileInput, SoakOfRandomKeysAndResizesStaysClean) {
         if (action(random) < 12) {
             // Mostly sizes the game fits in, sometimes ones it does not.
             const bool fits = action(random) < 60;
-            resizeTo(session, fits ? 25 + rows(random) % 16 : rows(random),
-                     fits ? 80 + columns(random) % 51 : columns(random));
+            resizeWindow(session, fits ? 25 + rows(random) % 16 : rows(random),
+                         fits ? 80 + columns(random) % 51 : columns(random));
             ++resizes;
         } else {
             const std::string input = randomInput(random);
@@ -271,7 +263,7 @@ TEST(HostileInput, SoakOfRandomKeysAndResizesStaysClean) {
     ASSERT_FALSE(session.ended) << "the game ended by itself, status " << session.status << "\n" << session.output;
 
     // Back to 80 x 25: the game, not the size message, and nothing but it.
-    resizeTo(session, 25, 80);
+    resizeWindow(session, 25, 80);
     session.screen = VtScreen(25, 80);
     EXPECT_TRUE(pumpUntil(session, [&] {
         return !session.screen.text(1).empty() && session.screen.text(1) != std::string(80, ' ');

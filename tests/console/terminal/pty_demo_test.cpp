@@ -207,14 +207,6 @@ TEST(TerminalDemo, EndsWhenTheTerminalGoesAwayEvenWithHangUpIgnored) {
     }
 }
 
-void resizeWindow(PtySession& session, int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ioctl(session.master, TIOCSWINSZ, &size);
-    session.screen.resize(rows, columns);
-}
-
 TEST(TerminalDemo, SmallWindowGetsAMessageUntilItIsLargeEnough) {
     PtySession session;
     startDemo(session);
