@@ -13,13 +13,13 @@ namespace {
 
 enum class OptionName { help, version, scores, scoreFile, palette };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;  // without the leading "--"
     OptionName id;
     bool takesValue;
 };
 
-constexpr std::array<OptionSpec, 5> kOptions{{
+constexpr std::array<KnownOption, 5> kOptions{{
     {"help", OptionName::help, false},
     {"version", OptionName::version, false},
     {"scores", OptionName::scores, false},
@@ -31,19 +31,19 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 // The option a name stands for: itself, or the one option it is a prefix of.
 // Nothing with `ambiguous` set when it is a prefix of several.
-const OptionSpec* findOption(std::string_view name, bool& ambiguous) {
+const KnownOption* findOption(std::string_view name, bool& ambiguous) {
     ambiguous = false;
-    const OptionSpec* found = nullptr;
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name) {
-            return &spec;
+    const KnownOption* found = nullptr;
+    for (const KnownOption& known : kOptions) {
+        if (known.name == name) {
+            return &known;
         }
-        if (spec.name.starts_with(name)) {
+        if (known.name.starts_with(name)) {
             if (found != nullptr) {
                 ambiguous = true;
                 return nullptr;
             }
-            found = &spec;
+            found = &known;
         }
     }
     return found;
@@ -53,9 +53,9 @@ ParsedCommandLine usageError(std::string message) { return ParsedCommandLine{std
 
 // Takes the value of an option that has one into `options`; an error text
 // when the value cannot be taken.
-std::optional<std::string> takeValue(const OptionSpec& spec, std::string_view value, ProgramOptions& options) {
-    const std::string option = "--" + std::string(spec.name);
-    if (spec.id == OptionName::scoreFile) {
+std::optional<std::string> takeValue(const KnownOption& known, std::string_view value, ProgramOptions& options) {
+    const std::string option = "--" + std::string(known.name);
+    if (known.id == OptionName::scoreFile) {
         if (value.empty()) {
             return "option " + quoted(option) + " needs a file name";
         }
@@ -117,21 +117,21 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(2, equals == std::string_view::npos ? argument.npos : equals - 2);
         bool ambiguous = false;
-        const OptionSpec* spec = name.empty() ? nullptr : findOption(name, ambiguous);
+        const KnownOption* known = name.empty() ? nullptr : findOption(name, ambiguous);
         if (ambiguous) {
             return usageError("option " + quoted(argument) + " is ambiguous");
         }
-        if (spec == nullptr) {
+        if (known == nullptr) {
             return usageError("unrecognized option " + quoted(argument));
         }
-        const std::string option = "--" + std::string(spec->name);
-        if (!spec->takesValue) {
+        const std::string option = "--" + std::string(known->name);
+        if (!known->takesValue) {
             if (equals != std::string_view::npos) {
                 return usageError("option " + quoted(option) + " takes no argument");
             }
-            help = help || spec->id == OptionName::help;
-            version = version || spec->id == OptionName::version;
-            scores = scores || spec->id == OptionName::scores;
+            help = help || known->id == OptionName::help;
+            version = version || known->id == OptionName::version;
+            scores = scores || known->id == OptionName::scores;
             continue;
         }
         std::string_view value;
@@ -142,7 +142,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
         } else {
             return usageError("option " + quoted(option) + " requires an argument");
         }
-        if (std::optional<std::string> error = takeValue(*spec, value, options)) {
+        if (std::optional<std::string> error = takeValue(*known, value, options)) {
             return usageError(std::move(*error));
         }
     }
