@@ -194,7 +194,6 @@ TerminalCapabilities deviceTerminalCapabilities() {
 }  // namespace
 
 void terminalUsePalette(Palette palette) { chosenPalette = palette; }
-Palette terminalPalette() { return chosenPalette; }
 
 namespace device {
 
@@ -247,13 +246,13 @@ std::string pollKey() {
     if (!key.empty()) {
         return key;
     }
-    const std::int64_t now = clockElapsedNanos();
-    std::int64_t waitMs = std::min(kKeyPollSliceMs, (clockNanosUntilNextTick(now) + 999'999) / 1'000'000);
-    const std::int64_t escDeadline = keyDecoderDeadline(terminalDevice.keys);
-    if (escDeadline >= 0) {
-        waitMs = std::clamp<std::int64_t>(escDeadline - now / 1'000'000, 0, waitMs);
+    const std::int64_t untilTick = (clockNanosUntilNextTick(clockElapsedNanos()) + 999'999) / 1'000'000;
+    int waitMs = static_cast<int>(std::min(kKeyPollSliceMs, untilTick));
+    const int escWaitMs = deviceKeyWaitMs();
+    if (escWaitMs >= 0) {
+        waitMs = std::min(waitMs, escWaitMs);
     }
-    deviceAwaitInput(static_cast<int>(waitMs));
+    deviceAwaitInput(waitMs);
     return deviceTakeKey();
 }
 

@@ -9,6 +9,5 @@ namespace kavelmir {
 enum class Palette { terminal, vga };
 
 void terminalUsePalette(Palette palette);
-[[nodiscard]] Palette terminalPalette();
 
 }  // namespace kavelmir
