@@ -48,7 +48,7 @@ void report(const char* where, const Idle& idle) {
 int main(int argc, char** argv) {
     using namespace kavelmir;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const BenchDirectory directory;
+    const ScratchDirectory directory;
     PtySession session;
     if (!directory.ready() || !startInPty(session, kProgram, 25, 80)) {
         std::perror("idle_cpu: cannot start kavelmir");

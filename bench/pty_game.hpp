@@ -3,17 +3,16 @@
 // in a scratch directory (it keeps its high scores in the current one), read
 // through the model terminal of the tests, and led to the screens to time.
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "support/pty_session.hpp"
+#include "support/scratch_directory.hpp"
 
 #ifndef KAVELMIR_PROGRAM
 #error "KAVELMIR_PROGRAM names the kavelmir binary"
@@ -22,32 +21,6 @@
 namespace kavelmir {
 
 inline constexpr const char* kProgram = KAVELMIR_PROGRAM;
-
-// A fresh current directory for the run, removed again afterwards.
-class BenchDirectory {
-public:
-    BenchDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavelmir-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-            std::filesystem::current_path(path_);
-        }
-    }
-    ~BenchDirectory() {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        if (!path_.empty()) {
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    BenchDirectory(const BenchDirectory&) = delete;
-    BenchDirectory& operator=(const BenchDirectory&) = delete;
-    [[nodiscard]] bool ready() const { return !path_.empty(); }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

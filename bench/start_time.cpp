@@ -110,7 +110,7 @@ void report(const char* what, std::vector<double> values) {
 int main(int argc, char** argv) {
     using namespace kavelmir;
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    const BenchDirectory directory;
+    const ScratchDirectory directory;
     if (!directory.ready()) {
         std::fprintf(stderr, "start_time: cannot make a directory to run in\n");
         return 1;

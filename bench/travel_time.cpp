@@ -79,7 +79,7 @@ bool timeOneJourney(Journey& journey, double offset) {
 int main(int argc, char** argv) {
     using namespace kavelmir;
     const int journeys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const BenchDirectory directory;
+    const ScratchDirectory directory;
     if (!directory.ready()) {
         std::fprintf(stderr, "travel_time: cannot make a directory to run in\n");
         return 1;

@@ -17,6 +17,7 @@
 #include "engine/main_loop.hpp"
 #include "engine/state/game_state.hpp"
 #include "support/scenario.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
 #include "support/soak_checks.hpp"
 #include "themes/theme.hpp"

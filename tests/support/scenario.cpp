@@ -12,6 +12,7 @@
 #include "console/scripted/controls.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/main_loop.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
 
 namespace kavelmir {
@@ -21,29 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // A fresh directory to play in, removed again with everything in it.
-class PlayDirectory {
-public:
-    PlayDirectory() : previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "kavelmir-scenario-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a directory to play in");
-        }
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-    ~PlayDirectory() {
-        std::error_code ignored;
-        fs::current_path(previous_, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    PlayDirectory(const PlayDirectory&) = delete;
-    PlayDirectory& operator=(const PlayDirectory&) = delete;
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
-
 device::LocalTime clockOn(const std::string& date) {
     device::LocalTime clock;
     if (date.size() != 10) {
@@ -79,7 +57,10 @@ ScenarioOutcome playScenario(const Scenario& scenario) {
     if (scenario.theme == nullptr) {
         throw std::invalid_argument("a scenario needs a theme");
     }
-    PlayDirectory directory;
+    const ScratchDirectory directory;
+    if (!directory.ready()) {
+        throw std::runtime_error("cannot create a directory to play in");
+    }
     if (scenario.scoreFileAtStart) {
         std::ofstream out(kHighScoreFileName, std::ios::binary);
         out << *scenario.scoreFileAtStart;

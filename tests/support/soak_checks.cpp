@@ -1,7 +1,5 @@
 #include "support/soak_checks.hpp"
 
-#include <stdlib.h>
-
 #include <optional>
 #include <random>
 #include <string_view>
@@ -16,8 +14,6 @@
 #include "themes/theme.hpp"
 
 namespace kavelmir {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -254,22 +250,6 @@ SoakResult runSoak(const Theme& theme, std::uint32_t startState, const std::vect
     soak = nullptr;
     record.result.seen.keysUsed = keys.size() - scripted::keysLeft();
     return record.result;
-}
-
-ScratchDirectory::ScratchDirectory() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "kavelmir-soak-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        path_ = pattern;
-        fs::current_path(path_);
-    }
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    if (!path_.empty()) {
-        fs::remove_all(path_, ignored);
-    }
 }
 
 }  // namespace kavelmir

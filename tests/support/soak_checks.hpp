@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,20 +49,5 @@ struct SoakResult {
 // with the following keys and the random state where the last one left it.
 // Plays in the current directory, where the high-score file is kept.
 [[nodiscard]] SoakResult runSoak(const Theme& theme, std::uint32_t startState, const std::vector<std::string>& keys);
-
-// A fresh directory made the current one for the high-score file, removed
-// again with everything in it.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    [[nodiscard]] bool ready() const { return !path_.empty(); }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 }  // namespace kavelmir

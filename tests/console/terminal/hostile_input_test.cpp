@@ -17,13 +17,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "support/pty_session.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace kavelmir {
 
@@ -198,35 +198,8 @@ std::uint32_t soakSeed() {
                            : static_cast<std::uint32_t>(std::random_device{}());
 }
 
-// Runs in a directory of its own, for the game's kavelmir.sco.
-class ScratchDirectoryForTheGame {
-public:
-    ScratchDirectoryForTheGame() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavelmir-soak-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-            start_ = std::filesystem::current_path();
-            std::filesystem::current_path(path_);
-        }
-    }
-    ~ScratchDirectoryForTheGame() {
-        if (!path_.empty()) {
-            std::filesystem::current_path(start_);
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    ScratchDirectoryForTheGame(const ScratchDirectoryForTheGame&) = delete;
-    ScratchDirectoryForTheGame& operator=(const ScratchDirectoryForTheGame&) = delete;
-    [[nodiscard]] bool ready() const { return !path_.empty(); }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path start_;
-};
-
 TEST(HostileInput, SoakOfRandomKeysAndResizesStaysClean) {
-    const ScratchDirectoryForTheGame directory;
+    const ScratchDirectory directory;
     ASSERT_TRUE(directory.ready());
     const std::uint32_t seed = soakSeed();
     std::mt19937 random(seed);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.hpp"
 #include "support/soak_checks.hpp"
 #include "themes/theme.hpp"
 
