@@ -237,6 +237,14 @@ Step decodeOne(std::string_view bytes) {
     return decodeUtf8(bytes);
 }
 
+// A decoded key joins the queue unless it is full: type-ahead past the bound
+// is dropped, so that a flood of pasted bytes cannot grow the program.
+void queueKey(KeyDecoder& decoder, std::string key) {
+    if (decoder.keys.size() < kKeyQueueLimit) {
+        decoder.keys.push_back(std::move(key));
+    }
+}
+
 }  // namespace
 
 void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs) {
@@ -251,8 +259,8 @@ void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t no
         if (step.outcome == Outcome::NeedMore) {
             break;
         }
-        if (!step.key.empty() && decoder.keys.size() < kKeyQueueLimit) {
-            decoder.keys.push_back(std::move(step.key));
+        if (!step.key.empty()) {
+            queueKey(decoder, std::move(step.key));
         }
         start += step.consumed;
     }
@@ -264,11 +272,10 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
         return;
     }
     const std::string& bytes = decoder.pending;
-    const bool room = decoder.keys.size() < kKeyQueueLimit;
-    if (room && bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
-        decoder.keys.emplace_back(1, kEscKey);
-    } else if (room && (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2)) {
-        decoder.keys.push_back(unusedKey());  // a cut-off letter, or Alt+[ / Alt+O
+    if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
+        queueKey(decoder, std::string(1, kEscKey));
+    } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
+        queueKey(decoder, unusedKey());  // a cut-off letter, or Alt+[ / Alt+O
     }
     // A sequence that stopped half-way is dropped: it was never a key.
     decoder.pending.clear();
