@@ -131,6 +131,12 @@ protected:
                 ::chdir(work.c_str()) != 0) {
                 ::_exit(120);
             }
+            // Opened before any privileges go, so that nobody can run the
+            // program even from a build tree only its owner may enter.
+            const int executable = ::open(words.front().c_str(), O_RDONLY | O_CLOEXEC);
+            if (executable < 0) {
+                ::_exit(122);
+            }
             constexpr gid_t kNobody = 65534;
             if (how.withoutPrivileges && ::geteuid() == 0 &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
@@ -141,7 +147,7 @@ protected:
                 argv.push_back(word.data());
             }
             argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::fexecve(executable, argv.data(), environ);
             ::_exit(122);
         }
         return child;
