@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ./play in a tree of its own whose cmake is a stand-in: it configures only
 # a tree never configured (or whose presets changed), always lets the build
-# tool bring the programs up to date, starts the edition the first argument
-# names with the other arguments as they came, and leaves no build tree
-# behind when a package it needs cannot be installed.
+# tool bring the programs up to date (its words kept off stdout), starts
+# the edition the first argument names with the other arguments as they
+# came, and leaves no build tree behind when a package it needs cannot be
+# installed.
 # Usage: play_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1
@@ -22,6 +23,7 @@ make_tree() {
   cat >"$tree/bin/cmake" <<'STUB'
 #!/bin/bash
 echo "cmake $*" >>"$PLAY_LOG"
+echo "cmake's own words"
 if [ "$1" = --preset ]; then
   mkdir -p build/release/apps && : >build/release/build.ninja && : >build/release/CMakeCache.txt
 elif [ "$1 $2" = "--build --preset" ]; then
@@ -47,7 +49,8 @@ play_case() {
   shift 3
   : >"$PLAY_LOG"
   local output
-  output=$(cd / && PATH=$tree/bin:$PATH "$tree/play" "$@" | paste -sd '|') || fail "$what: play failed"
+  output=$(cd / && PATH=$tree/bin:$PATH "$tree/play" "$@" 2>"$work/stderr" | paste -sd '|') ||
+    fail "$what: play failed: $(cat "$work/stderr")"
   [ "$output" = "$started" ] || fail "$what: started '$output', not '$started'"
   local logged
   logged=$(paste -sd '|' "$PLAY_LOG")
