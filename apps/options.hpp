@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal/palette.hpp"
+#include "console/device_settings.hpp"
 
 namespace kavelmir {
 

@@ -28,7 +28,7 @@ allowed() {
     engine/screens) echo "console themes engine/state" ;;
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
     engine) echo "console themes engine/state engine/screens engine/high_scores engine/events" ;;
-    apps) echo "console console/terminal themes engine engine/high_scores" ;;
+    apps) echo "console themes engine engine/high_scores" ;;
     *) echo "?" ;;
   esac
 }
