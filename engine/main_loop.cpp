@@ -65,6 +65,7 @@ int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t>
         }
         openConsole();
         loadHighScores();
+        checkHighScoresCanBeSaved();
         for (bool firstGame = true;; firstGame = false) {
             if (firstGame) {  // the introduction comes once a run, before its first game
                 showIntro();
