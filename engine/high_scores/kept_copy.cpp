@@ -42,7 +42,7 @@ void copyBytes(int from, int to, const std::string& path, const std::string& cop
 std::string keepAside(const OpenedPath& file, const std::string& path) {
     for (int number = 0; number < kMostKeptCopies; ++number) {
         const std::string name = file.name + copySuffix(number);
-        const std::string copyPath = path + copySuffix(number);
+        std::string copyPath = path + copySuffix(number);
         // O_EXCL never follows a link nor opens a name that exists.
         Descriptor copy(retryInterrupted([&] {
             return ::openat(file.directory.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
