@@ -267,9 +267,9 @@ std::string reportOf(const std::string& outcome) {
 // The program's start, as far as the first game: the introduction waits for
 // a key nobody typed.
 std::string theStart() {
-    scripted::pushKey("x");  // for the stop's pause
+    scripted::pushKey(Key::character('x'));  // for the stop's pause
     try {
-        const int status = runProgram(kKavelmirTheme, 0x123400);
+        const int status = runProgram(kKavelmirTheme, {}, 0x123400);
         return reportOf("stops with status " + std::to_string(status));
     } catch (const scripted::KeysExhausted&) {
         return reportOf("starts");
