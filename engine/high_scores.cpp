@@ -52,11 +52,11 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
     return entry;
 }
 
-// The stop's text for a file the game cannot use: where a different place
-// would help (a directory the player may not write to, somebody else's link,
-// a read-only table), the option that names one.
-[[noreturn]] void stopForScoreFile(const std::string& failure) {
-    stopWithError(failure + " (--score-file=PATH keeps the high scores elsewhere)");
+// The stop's text for a file the game cannot use, with the option that
+// names another place where that would help.
+[[noreturn]] void stopForScoreFile(const ScoreFileError& failure) {
+    stopWithError(failure.message +
+                  (failure.elsewhereHelps ? " (--score-file=PATH keeps the high scores elsewhere)" : ""));
 }
 
 }  // namespace
@@ -67,37 +67,37 @@ HighScoreTable& highScores() {
 }
 
 void loadHighScores() {
-    std::string failure;
+    ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty, also when an
         // earlier run in this process (the tests) left entries behind.
         highScores() = readScoreFile().value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
     stopForScoreFile(failure);
 }
 
 void checkHighScoresCanBeSaved() {
-    std::string failure;
+    ScoreFileError failure;
     try {
         checkScoreFileWritable();
         return;
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
     stopForScoreFile(failure);
 }
 
 SavedHighScore saveHighScores(const HighScoreEntry& entry) {
-    std::string failure;
+    ScoreFileError failure;
     try {
         MergedHighScores merged = mergeIntoScoreFile(highScores(), entry);
         highScores() = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
     // Only here, with the file closed and unlocked: the stop waits for a key.
     stopForScoreFile(failure);

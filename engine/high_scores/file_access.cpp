@@ -206,10 +206,14 @@ std::string shownPath(std::string_view path) {
     return std::string(path.substr(0, headEnd)) + std::string(kCut) + std::string(path.substr(tailStart));
 }
 
-void failWith(const std::string& path, int error) { failBecause(path, std::strerror(error)); }
+void failWith(const std::string& path, int error) {
+    const bool placeMatters = error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
+                              error == EDQUOT || error == ENAMETOOLONG;
+    throw ScoreFileError{shownPath(path) + ": " + std::strerror(error), placeMatters};
+}
 
 void failBecause(const std::string& path, std::string_view reason) {
-    throw ScoreFileError{shownPath(path) + ": " + std::string(reason)};
+    throw ScoreFileError{shownPath(path) + ": " + std::string(reason), true};
 }
 
 void writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset, const std::string& path) {

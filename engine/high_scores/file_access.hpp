@@ -54,7 +54,8 @@ auto retryInterrupted(Call call) -> decltype(call()) {
 // bytes) loses its middle, so that the reason after it still fits.
 [[nodiscard]] std::string shownPath(std::string_view path);
 
-// Throw ScoreFileError: "PATH: reason".
+// Throw ScoreFileError: "PATH: reason". Every reason of the game's own names
+// something about the file's place; of the system's, those that do.
 [[noreturn]] void failWith(const std::string& path, int error);
 [[noreturn]] void failBecause(const std::string& path, std::string_view reason);
 

@@ -23,6 +23,10 @@ void useScoreFile(std::string path);
 // with a message on its screen does not hold up the other.
 struct ScoreFileError {
     std::string message;
+    // The file's place is the trouble (a directory the player may not write
+    // to, somebody else's link, a file that cannot hold a table), so that a
+    // different place named with --score-file would help.
+    bool elsewhereHelps = false;
 };
 
 // While another program holds the file (it is saving, or it is something

@@ -123,116 +123,52 @@ struct AtPath {
     std::vector<std::string> absent;     // still missing after the start and the save
 };
 
-const std::string kNotOurs = "kavelmir.sco: is somebody else's symbolic link, which the game does not follow";
-const std::string kNotRegular = "kavelmir.sco: is not a regular file";
+// The stops' texts, with the option that names another place where one helps.
+const std::string kNotOurs = "kavelmir.sco: is somebody else's symbolic link, which the game does not follow" + kHint;
+const std::string kNotRegular = "kavelmir.sco: is not a regular file" + kHint;
+const std::string kTooLarge = "kavelmir.sco: is 4294967296 bytes long, too large to be a score table" + kHint;
+const std::string kTooLong = std::string(58, 'a') + "..." + std::string(58, 'a') + ": File name too long" + kHint;
 
 std::vector<AtPath> whatCanBeThere() {
     const std::string kept = kFile + ".bad";
+    const std::string noSpace = "kavelmir.sco: No space left on device" + kHint;
+    const std::string readOnly = "kavelmir.sco: is read-only" + kHint;
+    const std::string denied = "kavelmir.sco: Permission denied" + kHint;
+    const std::string directory = "kavelmir.sco: Is a directory";
+    // Each case: what stands there, what plants it, who plays; the stop's text
+    // at the start and at the save ("" for none); where the saved table is,
+    // and whether it merges the planted fullTable(); where the old bytes are
+    // kept; what stays as it was; what is never made.
+    // clang-format off
     return {
-        {"a regular file", aTable, Player::runner, "", "", kFile, true, "", {}, {kept}},
-        {"the player's own link to a table elsewhere",
-         ownLinkToATable,
-         Player::runner,
-         "",
-         "",
-         "elsewhere/table.sco",
-         true,
-         "",
-         {},
-         {kept}},
-        {"the player's own link to nothing yet",
-         ownLinkToNothingYet,
-         Player::runner,
-         "",
-         "",
-         "elsewhere/new.sco",
-         false,
-         "",
-         {},
-         {kept}},
-        {"another user's link to a file",
-         somebodysLinkToAFile,
-         Player::root,
-         kNotOurs,
-         kNotOurs,
-         "",
-         false,
-         "",
-         {"secret.txt", kFile},
-         {kept}},
-        {"another user's link to nothing",
-         somebodysLinkToNothing,
-         Player::root,
-         kNotOurs,
-         kNotOurs,
-         "",
-         false,
-         "",
-         {kFile},
-         {"planted.txt", kept}},
-        {"a hard link", aHardLink, Player::runner, "", "", "shared.sco", true, "", {}, {kept}},
-        {"a FIFO", aFifo, Player::runner, kNotRegular, kNotRegular, "", false, "", {kFile}, {kept}},
-        {"a directory",
-         aDirectory,
-         Player::runner,
-         "kavelmir.sco: Is a directory",
-         "kavelmir.sco: Is a directory",
-         "",
-         false,
-         "",
-         {},
-         {kept}},
-        {"a device, through the player's own link",
-         ownLinkToADevice,
-         Player::runner,
-         kNotRegular,
-         "kavelmir.sco: No space left on device",
-         "",
-         false,
-         "",
-         {kFile},
-         {kept}},
-        {"a sparse file of 4 GiB",
-         aSparseFileOf4GiB,
-         Player::runner,
-         "kavelmir.sco: is 4294967296 bytes long, too large to be a score table",
-         "kavelmir.sco: is 4294967296 bytes long, too large to be a score table",
-         "",
-         false,
-         "",
-         {kFile},
-         {kept}},
-        {"a read-only file",
-         aReadOnlyTable,
-         Player::withoutPrivileges,
-         "kavelmir.sco: is read-only",
-         "kavelmir.sco: Permission denied",
-         "",
-         false,
-         "",
-         {kFile},
-         {kept}},
-        {"another length in a setgid directory",
-         notesInASetgidDirectory,
-         Player::root,
-         "",
-         "",
-         kFile,
-         false,
-         kept,
-         {},
-         {kept + ".1"}},
-        {"a name too long for the system",
-         aNameTooLongForTheSystem,
-         Player::runner,
-         std::string(58, 'a') + "..." + std::string(58, 'a') + ": File name too long",
-         std::string(58, 'a') + "..." + std::string(58, 'a') + ": File name too long",
-         "",
-         false,
-         "",
-         {},
-         {}},
+        {"a regular file",                          aTable,                  Player::runner,
+         "",          "",          kFile,                 true,  "",   {},                     {kept}},
+        {"the player's own link to a table elsewhere", ownLinkToATable,      Player::runner,
+         "",          "",          "elsewhere/table.sco", true,  "",   {},                     {kept}},
+        {"the player's own link to nothing yet",    ownLinkToNothingYet,     Player::runner,
+         "",          "",          "elsewhere/new.sco",   false, "",   {},                     {kept}},
+        {"another user's link to a file",           somebodysLinkToAFile,    Player::root,
+         kNotOurs,    kNotOurs,    "",                    false, "",   {"secret.txt", kFile},  {kept}},
+        {"another user's link to nothing",          somebodysLinkToNothing,  Player::root,
+         kNotOurs,    kNotOurs,    "",                    false, "",   {kFile},                {"planted.txt", kept}},
+        {"a hard link",                             aHardLink,               Player::runner,
+         "",          "",          "shared.sco",          true,  "",   {},                     {kept}},
+        {"a FIFO",                                  aFifo,                   Player::runner,
+         kNotRegular, kNotRegular, "",                    false, "",   {kFile},                {kept}},
+        {"a directory",                             aDirectory,              Player::runner,
+         directory,   directory,   "",                    false, "",   {},                     {kept}},
+        {"a device, through the player's own link", ownLinkToADevice,        Player::runner,
+         kNotRegular, noSpace,     "",                    false, "",   {kFile},                {kept}},
+        {"a sparse file of 4 GiB",                  aSparseFileOf4GiB,       Player::runner,
+         kTooLarge,   kTooLarge,   "",                    false, "",   {kFile},                {kept}},
+        {"a read-only file",                        aReadOnlyTable,          Player::withoutPrivileges,
+         readOnly,    denied,      "",                    false, "",   {kFile},                {kept}},
+        {"another length in a setgid directory",    notesInASetgidDirectory, Player::root,
+         "",          "",          kFile,                 false, kept, {},                     {kept + ".1"}},
+        {"a name too long for the system",          aNameTooLongForTheSystem, Player::runner,
+         kTooLong,    kTooLong,    "",                    false, "",   {},                     {}},
     };
+    // clang-format on
 }
 
 // A file as the checks compare it: what it is, its size and its bytes (the
@@ -327,8 +263,8 @@ protected:
         if (stop.empty()) {
             EXPECT_EQ(noted, "") << "nothing for standard error";
         } else {
-            EXPECT_EQ(noted, stop + kHint) << "standard error";
-            EXPECT_NE(screen.find(stop + kHint), std::string::npos) << "on the screen:\n" << screen;
+            EXPECT_EQ(noted, stop) << "standard error";
+            EXPECT_NE(screen.find(stop), std::string::npos) << "on the screen:\n" << screen;
             EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
         }
         for (std::size_t i = 0; i < untouched.size(); ++i) {
