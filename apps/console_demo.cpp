@@ -62,15 +62,13 @@ void drawGlyphs() {
     printAt(15, 10, "Red on light grey");
 }
 
-std::string keyCodes(const std::string& key) {
-    std::string codes;
-    for (char c : key) {
-        if (!codes.empty()) {
-            codes += ' ';
-        }
-        codes += std::to_string(static_cast<unsigned char>(c));
+// A character key shows its character's code; a key without one, 0 and its
+// scan code, as the PC's keyboard services give them.
+std::string keyCodes(Key key) {
+    if (key.isScan()) {
+        return "0 " + std::to_string(key.scanCode());
     }
-    return codes;
+    return std::to_string(static_cast<unsigned char>(key.asCharacter()));
 }
 
 std::string padded(std::string text) {
@@ -96,11 +94,11 @@ void runDemo() {
     for (;;) {
         locate(kKeyRow, 1);
         setCursorVisible(true);
-        const std::string key = pollKey();
-        if (key.empty()) {
+        const Key key = pollKey();
+        if (key.isNone()) {
             continue;
         }
-        if (key == "q") {
+        if (key == Key::character('q')) {
             break;
         }
         ++count;

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal/palette.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/main_loop.hpp"
 
@@ -60,16 +59,17 @@ int runCommandLine(const ProgramInfo& program, const Theme& theme, int argc, cha
     if (options.scoreFile) {
         useScoreFile(*options.scoreFile);
     }
-    if (options.palette) {
-        terminalUsePalette(*options.palette);
-    }
     switch (options.action) {
     case ProgramAction::help: return answer(program, usageText(program));
     case ProgramAction::version: return answer(program, versionText(program));
     case ProgramAction::scores: return printHighScores(program);
     case ProgramAction::play: break;
     }
-    return runProgram(theme);
+    DeviceSettings device;
+    if (options.palette) {
+        device.palette = *options.palette;
+    }
+    return runProgram(theme, device);
 }
 
 }  // namespace kavelmir

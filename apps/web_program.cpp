@@ -5,6 +5,6 @@
 
 namespace kavelmir {
 
-int runWebProgram(const Theme& theme) { return runProgram(theme, browser::startingRandomState()); }
+int runWebProgram(const Theme& theme) { return runProgram(theme, DeviceSettings{}, browser::startingRandomState()); }
 
 }  // namespace kavelmir

@@ -67,12 +67,12 @@ void presentFrame() {
 
 }  // namespace
 
-void openConsole() {
+void openConsole(const DeviceSettings& settings) {
     screen = Screen{};
     for (auto& row : screen.frame.cells) {
         row.fill(Cell{' ', screen.colours});
     }
-    device::open();
+    device::open(settings);
     screen.open = true;
 }
 
@@ -176,12 +176,12 @@ const Frame& screenFrame() {
     return screen.frame;
 }
 
-std::string pollKey() {
+Key pollKey() {
     presentFrame();
     return device::pollKey();
 }
 
-std::string waitForKey() {
+Key waitForKey() {
     presentFrame();
     return device::waitForKey();
 }
@@ -209,7 +209,7 @@ void waitTicks(int count) {
     printText("Hit any key to return to system");
     waitTicks(9);  // half a second, so that a key held down does not skip the message
     device::discardKeys();
-    while (waitForKey().empty()) {
+    while (waitForKey().isNone()) {
     }
     lineEnd();
     closeConsole();

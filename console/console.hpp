@@ -7,13 +7,15 @@
 #include <string_view>
 
 #include "console/colours.hpp"
+#include "console/device_settings.hpp"
 #include "console/frame.hpp"
+#include "console/key.hpp"
 #include "console/program_stop.hpp"
 #include "console/screen_position.hpp"
 
 namespace kavelmir {
 
-void openConsole();
+void openConsole(const DeviceSettings& settings = {});
 void closeConsole();
 
 void clearScreen();
@@ -32,9 +34,9 @@ void printLine(std::string_view text = {});
 void printSpaces(int count);
 void tabTo(int column);
 
-[[nodiscard]] std::string pollKey();
+[[nodiscard]] Key pollKey();
 // The next key, however long it takes: for the waits that only a key ends.
-[[nodiscard]] std::string waitForKey();
+[[nodiscard]] Key waitForKey();
 void waitTicks(int count);
 [[nodiscard]] std::string today();
 [[nodiscard]] float timeOfDay();

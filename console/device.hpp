@@ -4,10 +4,11 @@
 // device for the tests. No virtual calls: the linker picks the definitions.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "console/device_settings.hpp"
 #include "console/frame.hpp"
+#include "console/key.hpp"
 
 namespace kavelmir {
 
@@ -24,24 +25,24 @@ struct LocalTime {
 };
 
 // Takes over the machine for the game (raw keyboard, hidden cursor) and gives
-// it back at the end; the last frame shown stays on the screen.
-void open();
+// it back at the end; the last frame shown stays on the screen. The settings
+// are the program's choices for the device (its command line's).
+void open(const DeviceSettings& settings);
 void close();
 
 // Makes the frame visible. Called before every key poll or wait and every
 // tick wait whenever the screen changed since the last call.
 void show(const Frame& frame);
 
-// The next waiting key: "" when none is waiting, one character for a key that
-// produces one, or character 0 followed by the PC scan code for a key without
-// a character. When nothing is waiting a device may block for a few
-// milliseconds first, so that the game's polling loops do not burn a core.
-std::string pollKey();
+// The next waiting key, or no key when none is waiting. When nothing is
+// waiting a device may block for a few milliseconds first, so that the
+// game's polling loops do not burn a core.
+Key pollKey();
 
-// Waits for the next key and returns it as pollKey would. Only a key ends the
-// wait, and while it lasts the device leaves the machine alone: no polling,
-// no timer. A scripted device out of keys may return "" instead.
-std::string waitForKey();
+// Waits for the next key. Only a key ends the wait, and while it lasts the
+// device leaves the machine alone: no polling, no timer. A scripted device
+// out of keys may return no key instead.
+Key waitForKey();
 
 // Drops every key typed ahead.
 void discardKeys();

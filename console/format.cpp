@@ -160,6 +160,4 @@ std::size_t occursIn(std::string_view needle, std::string_view haystack) {
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
-bool keyInSet(std::string_view key, std::string_view allowed) { return !key.empty() && occursIn(key, allowed) != 0; }
-
 }  // namespace kavelmir

@@ -28,7 +28,5 @@ void formatUsing(std::string_view picture, std::int32_t value);
 // Position (from 1) of the first occurrence of `needle` in `haystack`, 0 when
 // it does not occur; the empty needle occurs at 1 of any non-empty haystack.
 [[nodiscard]] std::size_t occursIn(std::string_view needle, std::string_view haystack);
-// A key answers a question when it is not empty and occurs in the allowed set.
-[[nodiscard]] bool keyInSet(std::string_view key, std::string_view allowed);
 
 }  // namespace kavelmir

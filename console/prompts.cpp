@@ -4,18 +4,17 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/keys.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-// The next key that produces exactly one character; extended keys are dropped.
+// The next key that produces a character; keys without one are dropped.
 char nextCharacterKey() {
     for (;;) {
-        const std::string key = waitForKey();
-        if (key.size() == 1) {
-            return key[0];
+        const Key key = waitForKey();
+        if (key.isCharacter()) {
+            return key.asCharacter();
         }
     }
 }
@@ -41,11 +40,11 @@ Entry readEntry(int fieldWidth, std::size_t maxLength, Accepts accepts) {
         const char key = nextCharacterKey();
         if (accepts(key) && entry.text.size() < maxLength) {
             entry.text += key;
-        } else if (key == kBackspaceKey && !entry.text.empty()) {
+        } else if (key == keys::backspace.asCharacter() && !entry.text.empty()) {
             entry.text.pop_back();
         }
-        if (key == kEnterKey || key == kEscKey) {
-            entry.escaped = key == kEscKey;
+        if (key == keys::enter.asCharacter() || key == keys::esc.asCharacter()) {
+            entry.escaped = key == keys::esc.asCharacter();
             return entry;
         }
     }
@@ -56,19 +55,19 @@ Entry readEntry(int fieldWidth, std::size_t maxLength, Accepts accepts) {
 void setQuestionColours() { setColor(kQuestionColours); }
 void setNormalColours() { setColor(kNormalColours); }
 
-std::string waitForKeyIn(std::string_view allowed) {
+Key waitForKeyIn(std::string_view allowed) {
     for (;;) {
-        std::string key = upperCased(waitForKey());
-        if (keyInSet(key, allowed)) {
+        const Key key = waitForKey().upperCased();
+        if (key.isCharacter() && allowed.find(key.asCharacter()) != std::string_view::npos) {
             return key;
         }
     }
 }
 
-std::string askKey(std::string_view allowed) {
+Key askKey(std::string_view allowed) {
     setNormalColours();
     setCursorVisible(true);
-    std::string key = waitForKeyIn(allowed);
+    const Key key = waitForKeyIn(allowed);
     setCursorVisible(false);
     return key;
 }
@@ -80,7 +79,7 @@ void pressSpaceToContinue() {
     setQuestionColours();
     locate(kSpacePromptAt);
     printText(kPrompt);
-    while (waitForKey() != " ") {
+    while (waitForKey() != keys::space) {
     }
     setNormalColours();
     locate(kSpacePromptAt);

@@ -8,6 +8,7 @@
 
 #include "console/colours.hpp"
 #include "console/frame.hpp"
+#include "console/key.hpp"
 #include "console/screen_position.hpp"
 
 namespace kavelmir {
@@ -24,12 +25,13 @@ inline constexpr ScreenPosition kSpacePromptAt{kScreenRows, 29};
 void setQuestionColours();
 void setNormalColours();
 
-// Waits for a key whose upper-cased text occurs in `allowed`, with the cursor
-// shown during the wait; returns it upper-cased, without echo.
-[[nodiscard]] std::string askKey(std::string_view allowed);
+// Waits for a character key whose upper-cased character occurs in `allowed`,
+// with the cursor shown during the wait; returns it upper-cased, without
+// echo. Keys without a character never answer.
+[[nodiscard]] Key askKey(std::string_view allowed);
 // The same wait without touching colours or cursor (the lenders echo their
 // own answers and keep the cursor for the entry that follows).
-[[nodiscard]] std::string waitForKeyIn(std::string_view allowed);
+[[nodiscard]] Key waitForKeyIn(std::string_view allowed);
 void pressSpaceToContinue();
 [[nodiscard]] std::int32_t readAmount();
 // A name of up to 30 printable characters, trimmed; `fallback` when the

@@ -50,8 +50,8 @@ bool choosesToRun(const GameState& game) {
     setQuestionColours();
     const bool armed = !game.guns.empty();
     printText(armed ? " Will you R>un or F>ight? " : " Will you run? ");
-    const std::string key = askKey(armed ? "RF" : "YN");
-    return key == "R" || key == "Y";
+    const Key key = askKey(armed ? "RF" : "YN");
+    return key == Key::character('R') || key == Key::character('Y');
 }
 
 void run(Chase& chase) {
@@ -141,7 +141,7 @@ void collectLoot(GameState& game) {
         printText(" Will you pay $");
         printText(plainDigits(fee));
         printText(" to have a doctor sew you up? ");
-        if (askKey("YN") == "Y") {
+        if (askKey("YN") == Key::character('Y')) {
             game.health = 100;
             game.cash -= fee;
         }

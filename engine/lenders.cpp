@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/keys.hpp"
 #include "console/prompts.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
@@ -24,9 +23,9 @@ bool acceptsVisit(const GameState& game, Slot offer) {
     setQuestionColours();
     printText(themeText(offer));
     setNormalColours();
-    const std::string key = waitForKeyIn("YN");
-    printLine(key);
-    return key == "Y";
+    const Key key = waitForKeyIn("YN");
+    printLine(std::string(1, key.asCharacter()));
+    return key == Key::character('Y');
 }
 
 // The question in the question colours, the amount typed in the normal ones.
@@ -52,15 +51,18 @@ void visitLoanShark(GameState& game) {
     setCursorVisible(false);
 }
 
+// Deposit, withdraw, or leave with Enter or Esc.
+constexpr char kBankChoices[] = {'D', 'W', keys::enter.asCharacter(), keys::esc.asCharacter(), '\0'};
+
 void visitBank(GameState& game) {
     if (acceptsVisit(game, Slot::bank_offer)) {
         setQuestionColours();
         printText(" Do you want to D>eposit or W>ithdraw? ");
         setNormalColours();
-        const std::string key = waitForKeyIn(std::string("DW") + kEnterKey + kEscKey);
-        if (key == "D" || key == "W") {
-            printLine(key);
-            const bool deposit = key == "D";
+        const Key key = waitForKeyIn(kBankChoices);
+        if (key == Key::character('D') || key == Key::character('W')) {
+            printLine(std::string(1, key.asCharacter()));
+            const bool deposit = key == Key::character('D');
             const std::int32_t amount = askAmount(" How much money? ");
             // Savings and cash stop at the 32-bit limit rather than wrap round.
             if (amount > 0 && deposit && amount <= game.cash) {

@@ -44,26 +44,27 @@ bool askPlayAgain() {
     setCursorVisible(true);
     setQuestionColours();
     printText("Play again?");
-    const std::string key = waitForKeyIn("YN");
+    const Key key = waitForKeyIn("YN");
     setCursorVisible(false);
-    return key == "Y";
+    return key == Key::character('Y');
 }
 
 }  // namespace
 
-int runProgram(const Theme& theme, std::optional<std::uint32_t> randomState) {
+int runProgram(const Theme& theme, const DeviceSettings& device, std::optional<std::uint32_t> randomState) {
     GameState game;
-    return runProgram(game, theme, randomState);
+    return runProgram(game, theme, randomState, device);
 }
 
-int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t> randomState) {
+int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t> randomState,
+               const DeviceSettings& device) {
     try {
         useTheme(theme);
         seedRandom(timeOfDay());  // the run's only seeding: every game draws from one sequence
         if (randomState) {
             setRandomState(*randomState);
         }
-        openConsole();
+        openConsole(device);
         loadHighScores();
         for (bool firstGame = true;; firstGame = false) {
             if (firstGame) {  // the introduction comes once a run, before its first game

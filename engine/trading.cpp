@@ -6,7 +6,6 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
-#include "console/keys.hpp"
 #include "console/prompts.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/state/draws.hpp"
@@ -32,23 +31,28 @@ void showItemPrompt(Slot prompt) {
     setNormalColours();
 }
 
+// The place on the board a key picks: the entries are lettered from A on.
+std::optional<int> boardPosition(Key key) {
+    const char letter = key.asCharacter();
+    if (letter >= 'A' && letter <= 'Z') {
+        return letter - 'A' + 1;
+    }
+    return std::nullopt;
+}
+
 // Waits for a board letter whose item passes `acceptable`; nothing when the
 // player presses Enter. Other keys, letters past the board and items that do
 // not pass are ignored.
 template <typename Acceptable>
 std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
     for (;;) {
-        const std::string key = upperCased(waitForKey());
-        if (key.empty()) {
-            continue;
-        }
-        const int code = static_cast<unsigned char>(key[0]);
-        if (code == kEnterKey) {
+        const Key key = waitForKey().upperCased();
+        if (key == keys::enter) {
             return std::nullopt;
         }
-        const int position = code - 64;  // A is the first board entry
-        if (position >= 1 && position <= static_cast<int>(game.todaySet.size())) {
-            const int item = game.todaySet[static_cast<std::size_t>(position - 1)];
+        const std::optional<int> position = boardPosition(key);
+        if (position && *position <= static_cast<int>(game.todaySet.size())) {
+            const int item = game.todaySet[static_cast<std::size_t>(*position - 1)];
             if (acceptable(item)) {
                 return item;
             }
@@ -154,11 +158,11 @@ Journey tradeMenu(GameState& game) {
     setQuestionColours();
     locate(layout::kBottomRow, (kScreenColumns - static_cast<int>(question.text.size())) / 2);
     printText(question.text);
-    const std::string key = askKey(question.keys);
+    const Key key = askKey(question.keys);
     Journey journey = Journey::stayed;
-    if (key == "B") {
+    if (key == Key::character('B')) {
         buy(game);
-    } else if (key == "S") {
+    } else if (key == Key::character('S')) {
         sell(game);
     } else {
         journey = travelMenu(game);

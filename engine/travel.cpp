@@ -27,12 +27,14 @@ void listDestinations(const GameState& game) {
     }
 }
 
-// The digit of a destination, 1 to 6; nothing else leaves the list.
+// The digit of a destination, 1 to the number of places; nothing else leaves
+// the list.
 int waitForDestination() {
+    static_assert(kLocations <= 9, "every place is chosen by one digit");
     for (;;) {
-        const std::string key = waitForKey();
-        if (!key.empty() && key[0] >= '1' && key[0] <= '6') {
-            return key[0] - '0';
+        const char digit = waitForKey().asCharacter();
+        if (digit >= '1' && digit < '1' + kLocations) {
+            return digit - '0';
         }
     }
 }

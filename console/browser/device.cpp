@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "console/browser/page.hpp"
 #include "console/device.hpp"
@@ -23,14 +22,14 @@ namespace {
 constexpr int kNoKey = -1;
 constexpr int kScanKeyBase = 256;
 
-std::string keyText(int code) {
+Key keyFrom(int code) {
     if (code < 0) {
-        return {};
+        return keys::none;
     }
     if (code >= kScanKeyBase) {
-        return std::string{'\0', static_cast<char>(code - kScanKeyBase)};
+        return Key::scan(static_cast<std::uint8_t>(code - kScanKeyBase));
     }
-    return std::string(1, static_cast<char>(code));
+    return Key::character(static_cast<char>(code));
 }
 
 }  // namespace
@@ -72,8 +71,9 @@ std::optional<std::uint32_t> startingRandomState() {
 namespace device {
 
 // The page is the machine: there is nothing to take over or give back, and
-// the last frame stays on the canvas.
-void open() {}
+// the last frame stays on the canvas. The page always shows the PC's own
+// palette, so the palette setting means nothing here.
+void open(const DeviceSettings& /*settings*/) {}
 void close() {}
 
 void show(const Frame& frame) {
@@ -91,12 +91,12 @@ void show(const Frame& frame) {
 
 // A poll gives the page a moment (until a key comes or at most a tick) so
 // that a loop of polls never freezes the tab.
-std::string pollKey() {
+Key pollKey() {
     const int waiting = kavelmir_page_take_key();
-    return keyText(waiting != kNoKey ? waiting : kavelmir_page_poll_key());
+    return keyFrom(waiting != kNoKey ? waiting : kavelmir_page_poll_key());
 }
 
-std::string waitForKey() { return keyText(kavelmir_page_wait_key()); }
+Key waitForKey() { return keyFrom(kavelmir_page_wait_key()); }
 
 void discardKeys() { kavelmir_page_discard_keys(); }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/device.hpp"
+#include "console/key.hpp"
 
 namespace kavelmir {
 
@@ -23,11 +25,20 @@ struct KeysExhausted {};
 inline constexpr device::LocalTime kScriptedClockStart{1996, 12, 5, 0, 0, 0, 0};
 
 // Back to the start: no keys, tick counter 0, the clock at
-// kScriptedClockStart, running out of keys ends the scenario.
+// kScriptedClockStart, running out of keys ends the scenario, the device
+// settings at their defaults.
 void reset();
 
-void pushKey(std::string key);
+void pushKey(Key key);
+// Keys written as text, the way scenarios keep them: see keyFromText.
 void pushKeys(const std::vector<std::string>& keys);
+
+// A key written as text: one character for a key that has one, character 0
+// and the scan code for a key without one; "" for no key. Any other text is
+// a mistake in the script and throws std::invalid_argument.
+[[nodiscard]] Key keyFromText(std::string_view text);
+// The same form back, for scripts that record keys and for test messages.
+[[nodiscard]] std::string keyText(Key key);
 [[nodiscard]] std::size_t keysLeft();
 
 // Called by every key poll before it takes a key, so that a long test can
@@ -41,7 +52,8 @@ void setPollWatcher(PollWatcher watcher);
 using FrameWatcher = void (*)(const Frame& frame);
 void setFrameWatcher(FrameWatcher watcher);
 
-// With `ends` false a poll with no key left returns "" instead of throwing.
+// With `ends` false a poll with no key left returns no key instead of
+// throwing.
 void setEndWhenKeysRunOut(bool ends);
 
 void setLocalTime(const device::LocalTime& time);
@@ -49,6 +61,8 @@ void setTicks(std::uint32_t ticks);
 [[nodiscard]] std::uint32_t ticks();
 
 [[nodiscard]] bool isOpen();
+// The settings the device was last opened with.
+[[nodiscard]] const DeviceSettings& openedWith();
 [[nodiscard]] int framesShown();
 [[nodiscard]] const Frame& lastShownFrame();
 // What the last fatal stop noted as its reason ("" when none did).

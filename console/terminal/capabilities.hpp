@@ -3,7 +3,7 @@
 // data: the terminal device reads it from the terminal database for TERM
 // and hands it to the encoder, which stays free of any I/O.
 
-#include "console/terminal/palette.hpp"
+#include "console/device_settings.hpp"
 
 namespace kavelmir {
 

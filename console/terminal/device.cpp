@@ -22,7 +22,6 @@
 #include "console/program_stop.hpp"
 #include "console/terminal/frame_encoder.hpp"
 #include "console/terminal/key_decoder.hpp"
-#include "console/terminal/palette.hpp"
 #include "console/terminal/terminfo.hpp"
 #include "console/terminal/tick_clock.hpp"
 #include "console/terminal/tty.hpp"
@@ -50,7 +49,6 @@ struct TerminalDevice {
 };
 
 TerminalDevice terminalDevice;
-Palette chosenPalette = Palette::terminal;
 
 static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
@@ -136,14 +134,14 @@ void deviceReadKeys() {
     }
 }
 
-std::string deviceTakeKey() {
+Key deviceTakeKey() {
     auto& dev = terminalDevice;
     if (dev.windowTooSmall) {
         // While the size message hides the game its keys are thrown away, not
         // kept for later: they would answer a screen the player has not seen,
         // whether now or once the window is large again.
         keyDecoderClear(dev.keys);
-        return {};
+        return keys::none;
     }
     keyDecoderExpire(dev.keys, clockElapsedMillis());
     return keyDecoderTake(dev.keys);
@@ -180,24 +178,22 @@ int deviceKeyWaitMs() {
 // Reads the terminal's type from TERM and the terminal database, before
 // anything is sent: a type the game cannot play on ends it with one line
 // that says what to set.
-TerminalCapabilities deviceTerminalCapabilities() {
+TerminalCapabilities deviceTerminalCapabilities(Palette palette) {
     const TerminalType type = terminfoDescribe(std::getenv("TERM"));
     if (!type.problem.empty()) {
         std::fprintf(stderr, "%s\n", type.problem.c_str());
         throw ProgramStop{1};
     }
     TerminalCapabilities capabilities = type.capabilities;
-    capabilities.palette = chosenPalette;
+    capabilities.palette = palette;
     return capabilities;
 }
 
 }  // namespace
 
-void terminalUsePalette(Palette palette) { chosenPalette = palette; }
-
 namespace device {
 
-void open() {
+void open(const DeviceSettings& settings) {
     if (terminalDevice.open) {
         return;
     }
@@ -205,7 +201,7 @@ void open() {
     terminalDevice = TerminalDevice{};
     const bool terminals = ttyStandardStreamsAreTerminals();
     if (terminals) {
-        terminalDevice.capabilities = deviceTerminalCapabilities();
+        terminalDevice.capabilities = deviceTerminalCapabilities(settings.palette);
     }
     if (!terminals || !ttyTakeOver()) {
         std::fputs("This game needs a terminal: its standard input and output must both be one.\n", stderr);
@@ -237,13 +233,13 @@ void show(const Frame& frame) {
     }
 }
 
-std::string pollKey() {
+Key pollKey() {
     if (!terminalDevice.open) {
-        return {};
+        return keys::none;
     }
     deviceReadKeys();
-    std::string key = deviceTakeKey();
-    if (!key.empty()) {
+    const Key key = deviceTakeKey();
+    if (key) {
         return key;
     }
     const std::int64_t untilTick = (clockNanosUntilNextTick(clockElapsedNanos()) + 999'999) / 1'000'000;
@@ -258,14 +254,14 @@ std::string pollKey() {
 
 // Sleeps in poll() for as long as no key comes: no wake-ups while the player
 // thinks, except to settle a lone Esc and for the events of signals.
-std::string waitForKey() {
+Key waitForKey() {
     if (!terminalDevice.open) {
-        return {};
+        return keys::none;
     }
     deviceReadKeys();
     for (;;) {
-        std::string key = deviceTakeKey();
-        if (!key.empty()) {
+        const Key key = deviceTakeKey();
+        if (key) {
             return key;
         }
         deviceAwaitInput(deviceKeyWaitMs());

@@ -9,7 +9,6 @@
 #include "console/terminal/key_decoder.hpp"
 
 #include <cstddef>
-#include <utility>
 
 #include "console/utf8.hpp"
 
@@ -17,34 +16,25 @@ namespace kavelmir {
 
 namespace {
 
-constexpr auto kEsc = static_cast<unsigned char>(kEscKey);
+constexpr auto kEsc = static_cast<unsigned char>(keys::esc.asCharacter());
 constexpr std::size_t kLongestSequence = 32;    // longer CSI runs are noise, dropped
 constexpr std::size_t kX10MouseReportSize = 6;  // Esc [ M button column row
 
-// A key without a character: char 0 followed by its scan code.
-std::string scanKey(int scanCode) {
-    std::string key(2, kExtendedKeyLead);
-    key[1] = static_cast<char>(scanCode);
-    return key;
-}
-
-const std::string& unusedKey() {
-    static const std::string key{kExtendedKeyLead, kUnusedScanCode};
-    return key;
-}
+// A key without a character, by its scan code.
+Key scanKey(int scanCode) { return Key::scan(static_cast<std::uint8_t>(scanCode)); }
 
 enum class Outcome { Complete, NeedMore };
 
 // One step of decoding: how many bytes the front of the buffer settles, and
-// the key they give ("" when they are swallowed).
+// the key they give (no key when they are swallowed).
 struct Step {
     Outcome outcome = Outcome::Complete;
     std::size_t consumed = 0;
-    std::string key;
+    Key key;
 };
 
 Step needMore() { return Step{Outcome::NeedMore, 0, {}}; }
-Step complete(std::size_t consumed, std::string key) { return Step{Outcome::Complete, consumed, std::move(key)}; }
+Step complete(std::size_t consumed, Key key) { return Step{Outcome::Complete, consumed, key}; }
 
 unsigned char byteAt(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
 
@@ -96,7 +86,7 @@ bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 
-std::string keyOrNothing(int scanCode) { return scanCode != 0 ? scanKey(scanCode) : std::string{}; }
+Key keyOrNothing(int scanCode) { return scanCode != 0 ? scanKey(scanCode) : keys::none; }
 
 // The first parameter of a CSI sequence, 1 when it is left out; -1 for a
 // private sequence (one starting with < = > ?), which is never a key.
@@ -137,7 +127,7 @@ Step decodeCsi(std::string_view bytes) {
         if (!isFinalByte(letter)) {
             return complete(3, {});
         }
-        return complete(4, letter >= 'A' && letter <= 'E' ? scanKey(59 + (letter - 'A')) : std::string{});
+        return complete(4, letter >= 'A' && letter <= 'E' ? keys::function(1 + (letter - 'A')) : keys::none);
     }
     std::size_t i = 2;
     while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) {
@@ -164,7 +154,7 @@ Step decodeCsi(std::string_view bytes) {
         return complete(consumed, keyOrNothing(tildeScanCode(first)));
     }
     if (last == 'Z') {
-        return complete(consumed, scanKey(15));  // Shift+Tab
+        return complete(consumed, keys::shiftTab);
     }
     return complete(consumed, keyOrNothing(letterScanCode(last)));
 }
@@ -197,16 +187,16 @@ Step decodeEscape(std::string_view bytes) {
         return decodeSs3(bytes);
     }
     if (second == kEsc || second >= 0x80) {
-        return complete(1, std::string(1, kEscKey));  // Esc, then whatever follows on its own
+        return complete(1, keys::esc);  // Esc, then whatever follows on its own
     }
-    return complete(2, unusedKey());  // Alt with a key
+    return complete(2, keys::unused);  // Alt with a key
 }
 
 // A character outside ASCII in UTF-8: one key, whatever its length.
 Step decodeUtf8(std::string_view bytes) {
     const std::size_t length = utf8LengthOfLead(byteAt(bytes, 0));
     if (length == 0) {
-        return complete(1, unusedKey());  // a byte that cannot start a character
+        return complete(1, keys::unused);  // a byte that cannot start a character
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= bytes.size()) {
@@ -214,10 +204,10 @@ Step decodeUtf8(std::string_view bytes) {
         }
         const unsigned char b = byteAt(bytes, i);
         if (b < 0x80 || b > 0xBF) {
-            return complete(i, unusedKey());  // cut short: the next byte starts afresh
+            return complete(i, keys::unused);  // cut short: the next byte starts afresh
         }
     }
-    return complete(length, unusedKey());
+    return complete(length, keys::unused);
 }
 
 Step decodeOne(std::string_view bytes) {
@@ -226,22 +216,22 @@ Step decodeOne(std::string_view bytes) {
         return decodeEscape(bytes);
     }
     if (first == 0x7F) {
-        return complete(1, std::string(1, kBackspaceKey));  // the Backspace key of most terminals
+        return complete(1, keys::backspace);  // the Backspace key of most terminals
     }
     if (first == 0x00) {
         return complete(1, scanKey(3));  // Ctrl+@ (Ctrl+Space), as the PC gives it
     }
     if (first < 0x80) {
-        return complete(1, std::string(1, static_cast<char>(first)));
+        return complete(1, Key::character(static_cast<char>(first)));
     }
     return decodeUtf8(bytes);
 }
 
 // A decoded key joins the queue unless it is full: type-ahead past the bound
 // is dropped, so that a flood of pasted bytes cannot grow the program.
-void queueKey(KeyDecoder& decoder, std::string key) {
+void queueKey(KeyDecoder& decoder, Key key) {
     if (decoder.keys.size() < kKeyQueueLimit) {
-        decoder.keys.push_back(std::move(key));
+        decoder.keys.push_back(key);
     }
 }
 
@@ -259,8 +249,8 @@ void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t no
         if (step.outcome == Outcome::NeedMore) {
             break;
         }
-        if (!step.key.empty()) {
-            queueKey(decoder, std::move(step.key));
+        if (step.key) {
+            queueKey(decoder, step.key);
         }
         start += step.consumed;
     }
@@ -273,9 +263,9 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
     }
     const std::string& bytes = decoder.pending;
     if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
-        queueKey(decoder, std::string(1, kEscKey));
+        queueKey(decoder, keys::esc);
     } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
-        queueKey(decoder, unusedKey());  // a cut-off letter, or Alt+[ / Alt+O
+        queueKey(decoder, keys::unused);  // a cut-off letter, or Alt+[ / Alt+O
     }
     // A sequence that stopped half-way is dropped: it was never a key.
     decoder.pending.clear();
@@ -285,11 +275,11 @@ std::int64_t keyDecoderDeadline(const KeyDecoder& decoder) {
     return decoder.pending.empty() ? -1 : decoder.pendingSinceMs + kEscDelayMs;
 }
 
-std::string keyDecoderTake(KeyDecoder& decoder) {
+Key keyDecoderTake(KeyDecoder& decoder) {
     if (decoder.keys.empty()) {
-        return {};
+        return keys::none;
     }
-    std::string key = std::move(decoder.keys.front());
+    const Key key = decoder.keys.front();
     decoder.keys.pop_front();
     return key;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Turning the bytes a terminal sends into the game's keys: one character for
-// a key that has one, character 0 plus the PC scan code for cursor and
-// function keys. Pure: bytes and the time they arrived go in, keys come out,
+// Turning the bytes a terminal sends into the game's keys: a character key
+// for a key that has one, the PC scan code for cursor and function keys.
+// Pure: bytes and the time they arrived go in, keys come out,
 // so the Esc delay can be tested with a made-up clock.
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.hpp"
+#include "console/key.hpp"
 
 namespace kavelmir {
 
@@ -26,7 +26,7 @@ inline constexpr std::size_t kKeyQueueLimit = 256;
 struct KeyDecoder {
     std::string pending;              // bytes of a sequence not finished yet
     std::int64_t pendingSinceMs = 0;  // when its latest byte arrived
-    std::deque<std::string> keys;     // decoded keys, oldest first, at most kKeyQueueLimit
+    std::deque<Key> keys;             // decoded keys, oldest first, at most kKeyQueueLimit
 };
 
 // Adds bytes read from the terminal at time `nowMs` and decodes what they
@@ -42,8 +42,8 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs);
 // when nothing is pending.
 [[nodiscard]] std::int64_t keyDecoderDeadline(const KeyDecoder& decoder);
 
-// The oldest decoded key, or "" when none is waiting.
-[[nodiscard]] std::string keyDecoderTake(KeyDecoder& decoder);
+// The oldest decoded key, or no key when none is waiting.
+[[nodiscard]] Key keyDecoderTake(KeyDecoder& decoder);
 
 void keyDecoderClear(KeyDecoder& decoder);
 

@@ -46,7 +46,7 @@ Gun unownedWeapon(const GameState& game) {
 }
 
 // The yes or no to the question just printed; the key is not echoed.
-bool answersYes() { return askKey("YN") == "Y"; }
+bool answersYes() { return askKey("YN") == Key::character('Y'); }
 
 }  // namespace
 

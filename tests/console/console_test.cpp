@@ -174,12 +174,12 @@ TEST_F(Console, LocateClearsAPendingWrapAndLocateColumnKeepsTheRow) {
 
 TEST_F(Console, PollKeyGivesKeysInOrderAndNothingWhenNoneWaits) {
     scripted::setEndWhenKeysRunOut(false);
-    EXPECT_EQ(pollKey(), "");
+    EXPECT_EQ(pollKey(), keys::none);
     keys({"a", std::string("\0H", 2), "\r"});
-    EXPECT_EQ(pollKey(), "a");
-    EXPECT_EQ(pollKey(), std::string("\0H", 2));
-    EXPECT_EQ(pollKey(), "\r");
-    EXPECT_EQ(pollKey(), "");
+    EXPECT_EQ(pollKey(), Key::character('a'));
+    EXPECT_EQ(pollKey(), keys::up);
+    EXPECT_EQ(pollKey(), keys::enter);
+    EXPECT_EQ(pollKey(), keys::none);
 }
 
 TEST_F(Console, TheScreenIsShownBeforeEveryWait) {

@@ -147,14 +147,11 @@ TEST(TextOperations, FixedFieldsPadAndCut) {
     EXPECT_EQ(fixedField("", 3), "   ");
 }
 
-TEST(TextOperations, OccursInAndKeySets) {
+TEST(TextOperations, OccursInGivesThePositionFromOne) {
     EXPECT_EQ(occursIn("B", "JBS"), 2U);
     EXPECT_EQ(occursIn("X", "JBS"), 0U);
     EXPECT_EQ(occursIn("", "JBS"), 1U);
     EXPECT_EQ(occursIn("BS", "JBS"), 2U);
-    EXPECT_FALSE(keyInSet("", "YN"));
-    EXPECT_TRUE(keyInSet("N", "YN"));
-    EXPECT_FALSE(keyInSet(std::string("\0H", 2), "YN"));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ protected:
 
 TEST_F(Prompts, AskKeyUpperCasesAndIgnoresKeysOutsideTheSet) {
     locate(19, 10);
-    keys({"\r", "\x1b", kUp, kF1, "x", "y"});
-    EXPECT_EQ(askKey("YN"), "Y");
+    keys({"\r", "\x1b", "", kUp, kF1, "x", "y"});
+    EXPECT_EQ(askKey("YN"), Key::character('Y'));
     EXPECT_EQ(scripted::keysLeft(), 0U);
     EXPECT_FALSE(screenFrame().cursorVisible);
     EXPECT_EQ(cursorRow(), 19);
@@ -155,7 +155,7 @@ TEST_F(Prompts, ReadNameKeepsThirtyCharacters) {
 TEST_F(Prompts, TypedAheadKeysAreReadInOrder) {
     keys({" ", "n"});
     pressSpaceToContinue();
-    EXPECT_EQ(askKey("YN"), "N");
+    EXPECT_EQ(askKey("YN"), Key::character('N'));
 }
 
 TEST_F(Prompts, TimedMessageWaitsASecondAndReturnsToColumnOne) {

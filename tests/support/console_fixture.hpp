@@ -8,6 +8,7 @@
 
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
+#include "support/key_printing.hpp"
 
 namespace kavelmir {
 

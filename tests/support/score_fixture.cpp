@@ -130,7 +130,7 @@ std::vector<std::string> typed(std::string_view text) {
 }
 
 std::optional<int> stopStatusOf(const std::function<void()>& body) {
-    scripted::pushKey("x");  // the key that ends the stop's pause
+    scripted::pushKey(Key::character('x'));  // the key that ends the stop's pause
     try {
         body();
     } catch (const ProgramStop& stop) {

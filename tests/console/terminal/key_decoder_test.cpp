@@ -6,30 +6,32 @@
 #include <vector>
 
 #include "console/terminal/key_decoder.hpp"
+#include "support/key_printing.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-const std::string kUnused = scan(0xFF);
+Key scan(int code) { return Key::scan(static_cast<std::uint8_t>(code)); }
+Key ch(char c) { return Key::character(c); }
+const Key kUnused = keys::unused;
 
 // Every key the bytes give once the Esc delay has passed.
-std::vector<std::string> decodeAll(std::string_view bytes) {
+std::vector<Key> decodeAll(std::string_view bytes) {
     KeyDecoder decoder;
     keyDecoderFeed(decoder, bytes, 0);
     keyDecoderExpire(decoder, 1000);
-    std::vector<std::string> keys;
-    for (std::string key = keyDecoderTake(decoder); !key.empty(); key = keyDecoderTake(decoder)) {
-        keys.push_back(key);
+    std::vector<Key> decoded;
+    for (Key key = keyDecoderTake(decoder); key; key = keyDecoderTake(decoder)) {
+        decoded.push_back(key);
     }
-    return keys;
+    return decoded;
 }
 
 struct SequenceCase {
     const char* name;
     std::string bytes;
-    std::string key;
+    Key key;
 };
 
 TEST(KeyDecoder, CursorEditingAndFunctionKeysGiveCharZeroAndTheScanCode) {
@@ -76,24 +78,24 @@ TEST(KeyDecoder, CursorEditingAndFunctionKeysGiveCharZeroAndTheScanCode) {
         {"alt f12", "\x1b[24;3~", scan(134)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decodeAll(c.bytes), std::vector<std::string>{c.key}) << c.name;
+        EXPECT_EQ(decodeAll(c.bytes), std::vector<Key>{c.key}) << c.name;
     }
 }
 
 TEST(KeyDecoder, CharacterKeysAsTyped) {
     const std::vector<SequenceCase> cases = {
-        {"letter", "a", "a"},
-        {"capital", "Q", "Q"},
-        {"digit", "7", "7"},
-        {"enter", "\r", "\r"},
-        {"tab", "\t", "\t"},
-        {"ctrl a", "\x01", "\x01"},
-        {"del is backspace", "\x7f", "\b"},
-        {"ctrl h backspace", "\b", "\b"},
+        {"letter", "a", ch('a')},
+        {"capital", "Q", ch('Q')},
+        {"digit", "7", ch('7')},
+        {"enter", "\r", ch('\r')},
+        {"tab", "\t", ch('\t')},
+        {"ctrl a", "\x01", ch('\x01')},
+        {"del is backspace", "\x7f", ch('\b')},
+        {"ctrl h backspace", "\b", ch('\b')},
         {"ctrl space", std::string(1, '\0'), scan(3)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decodeAll(c.bytes), std::vector<std::string>{c.key}) << c.name;
+        EXPECT_EQ(decodeAll(c.bytes), std::vector<Key>{c.key}) << c.name;
     }
 }
 
@@ -102,14 +104,14 @@ TEST(KeyDecoder, LoneEscIsDeliveredAfterFiftyMillisecondsWithoutSleeping) {
     keyDecoderFeed(decoder, "\x1b", 1000);
     EXPECT_EQ(keyDecoderDeadline(decoder), 1050);
     keyDecoderExpire(decoder, 1049);
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
     keyDecoderExpire(decoder, 1050);
-    EXPECT_EQ(keyDecoderTake(decoder), "\x1b");
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), ch('\x1b'));
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
     EXPECT_EQ(keyDecoderDeadline(decoder), -1);
 
     // Two Escs: the first is settled by the second, the second by the clock.
-    EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<std::string>{"\x1b", "\x1b"}));
+    EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<Key>{keys::esc, keys::esc}));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
@@ -122,14 +124,14 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
     keyDecoderFeed(decoder, "A", 120);
     keyDecoderExpire(decoder, 500);
     EXPECT_EQ(keyDecoderTake(decoder), scan(72));
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
 
     // A sequence that stops half-way is dropped, not turned into stray keys.
     keyDecoderFeed(decoder, "\x1b[1;", 1000);
     keyDecoderExpire(decoder, 1050);
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
     keyDecoderFeed(decoder, "x", 1060);
-    EXPECT_EQ(keyDecoderTake(decoder), "x");
+    EXPECT_EQ(keyDecoderTake(decoder), ch('x'));
 }
 
 TEST(KeyDecoder, LettersOutsideAsciiAreOneKeyThatNoPromptAccepts) {
@@ -139,27 +141,27 @@ TEST(KeyDecoder, LettersOutsideAsciiAreOneKeyThatNoPromptAccepts) {
         {"impossible byte", "\xFF", kUnused},        {"alt x", "\x1bx", kUnused},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decodeAll(c.bytes), std::vector<std::string>{c.key}) << c.name;
+        EXPECT_EQ(decodeAll(c.bytes), std::vector<Key>{c.key}) << c.name;
     }
     EXPECT_EQ(decodeAll("\xC3"
                         "a"),
-              (std::vector<std::string>{kUnused, "a"}));
+              (std::vector<Key>{kUnused, ch('a')}));
 
     KeyDecoder decoder;
     keyDecoderFeed(decoder, "\xE2\x82", 0);
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
     keyDecoderFeed(decoder, "\xAC", 5);
     EXPECT_EQ(keyDecoderTake(decoder), kUnused);
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     for (const std::string bytes :
          {"\x1b[?1;2c", "\x1b[200~", "\x1b[<0;10;5M", "\x1b[99~", "\x1b[1;5X", "\x1bOM", "\x1b[ q"}) {
-        EXPECT_EQ(decodeAll(bytes + "k"), std::vector<std::string>{"k"}) << bytes.substr(1);
+        EXPECT_EQ(decodeAll(bytes + "k"), std::vector<Key>{ch('k')}) << bytes.substr(1);
     }
     // A stray control breaks a sequence off; the control itself is still a key.
-    EXPECT_EQ(decodeAll("\x1b[1\r"), std::vector<std::string>{"\r"});
+    EXPECT_EQ(decodeAll("\x1b[1\r"), std::vector<Key>{keys::enter});
 }
 
 // A terminal left reporting the mouse by another program sends a report for
@@ -167,27 +169,27 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
 // button byte is a SPACE, its coordinates letters).
 TEST(KeyDecoder, MouseReportsAreSwallowedWhole) {
     const std::vector<SequenceCase> cases = {
-        {"x10 press at column 1, row 1", "\x1b[M !!", ""},
-        {"x10 release at column 34, row 25", "\x1b[M#B9", ""},
-        {"x10 wheel far right", "\x1b[Ma\xF0\x21", ""},
-        {"x10 at column 95: bytes above 127", "\x1b[M \x7F\x80", ""},
-        {"sgr press", "\x1b[<0;10;5M", ""},
-        {"sgr release", "\x1b[<0;10;5m", ""},
-        {"urxvt press", "\x1b[32;10;5M", ""},
-        {"urxvt far away", "\x1b[35;300;120M", ""},
+        {"x10 press at column 1, row 1", "\x1b[M !!", keys::none},
+        {"x10 release at column 34, row 25", "\x1b[M#B9", keys::none},
+        {"x10 wheel far right", "\x1b[Ma\xF0\x21", keys::none},
+        {"x10 at column 95: bytes above 127", "\x1b[M \x7F\x80", keys::none},
+        {"sgr press", "\x1b[<0;10;5M", keys::none},
+        {"sgr release", "\x1b[<0;10;5m", keys::none},
+        {"urxvt press", "\x1b[32;10;5M", keys::none},
+        {"urxvt far away", "\x1b[35;300;120M", keys::none},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decodeAll(c.bytes + "k"), std::vector<std::string>{"k"}) << c.name;
+        EXPECT_EQ(decodeAll(c.bytes + "k"), std::vector<Key>{ch('k')}) << c.name;
     }
     // Split across reads, the report is still one thing, and nothing.
     KeyDecoder decoder;
     keyDecoderFeed(decoder, "\x1b[", 0);
     keyDecoderFeed(decoder, "M ", 1);
     keyDecoderFeed(decoder, "!", 2);
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
     keyDecoderFeed(decoder, "!Y", 3);
-    EXPECT_EQ(keyDecoderTake(decoder), "Y");
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), ch('Y'));
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
 }
 
 // Type-ahead is kept up to a bound; past it keys are dropped (the newest),
@@ -207,27 +209,28 @@ TEST(KeyDecoder, TheQueueOfKeysIsBounded) {
     keyDecoderExpire(decoder, 1000);
     EXPECT_EQ(decoder.keys.size(), kKeyQueueLimit);
     // The oldest are the ones kept, in order.
-    EXPECT_EQ(keyDecoderTake(decoder), "a");
+    EXPECT_EQ(keyDecoderTake(decoder), ch('a'));
     EXPECT_EQ(keyDecoderTake(decoder), scan(72));
-    EXPECT_EQ(keyDecoderTake(decoder), "b");
+    EXPECT_EQ(keyDecoderTake(decoder), ch('b'));
     // Room again: new keys are queued behind what is left.
     keyDecoderFeed(decoder, "XYZW", 2000);
-    std::vector<std::string> rest;
-    for (std::string key = keyDecoderTake(decoder); !key.empty(); key = keyDecoderTake(decoder)) {
+    std::vector<Key> rest;
+    for (Key key = keyDecoderTake(decoder); key; key = keyDecoderTake(decoder)) {
         rest.push_back(key);
     }
     ASSERT_EQ(rest.size(), kKeyQueueLimit);
-    EXPECT_EQ(std::vector<std::string>(rest.end() - 3, rest.end()), (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(std::vector<Key>(rest.end() - 3, rest.end()), (std::vector<Key>{ch('X'), ch('Y'), ch('Z')}));
 }
 
 TEST(KeyDecoder, KeysTypedAheadComeOutInOrder) {
     EXPECT_EQ(decodeAll("ab\x1b[Ac\x7f\xC3\xA9\x1bOP\r"),
-              (std::vector<std::string>{"a", "b", scan(72), "c", "\b", kUnused, scan(59), "\r"}));
+              (std::vector<Key>{ch('a'), ch('b'), keys::up, ch('c'), keys::backspace, kUnused, keys::function(1),
+                                keys::enter}));
 
     KeyDecoder decoder;
     keyDecoderFeed(decoder, "xy\x1b", 0);
     keyDecoderClear(decoder);
-    EXPECT_EQ(keyDecoderTake(decoder), "");
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
     EXPECT_EQ(keyDecoderDeadline(decoder), -1);
 }
 

@@ -216,8 +216,8 @@ TEST_F(GameToTheTable, TheOtherProgramKeepsTheEntryAndPutsItsOwnAbove) {
 class ProgramStart : public ScoreDirTest {};
 
 std::string startReport() {
-    scripted::pushKey("x");  // for the stop's pause
-    const int status = runProgram(kGravoltaTheme, 0x123400);
+    scripted::pushKey(Key::character('x'));  // for the stop's pause
+    const int status = runProgram(kGravoltaTheme, {}, 0x123400);
     std::string report = "status " + std::to_string(status) + (scripted::isOpen() ? " open" : " closed");
     for (int row = 1; row <= 25; ++row) {
         report += "\n" + screenRow(row);
