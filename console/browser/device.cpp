@@ -77,7 +77,7 @@ void open(const DeviceSettings& /*settings*/) {}
 void close() {}
 
 void show(const Frame& frame) {
-    std::array<std::uint8_t, 2 * kScreenRows * kScreenColumns> cells{};
+    std::array<std::uint8_t, std::size_t{2} * kScreenRows * kScreenColumns> cells{};
     std::size_t at = 0;
     for (const auto& row : frame.cells) {
         for (const Cell& cell : row) {
