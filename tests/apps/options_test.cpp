@@ -166,7 +166,9 @@ TEST(CommandLine, HelpWinsThenVersionThenScores) {
     expectOutcomes({
         {{"--scores", "--version", "--help"}, "help"},
         {{"--version", "--help"}, "help"},
+        {{"--help", "--version"}, "help"},
         {{"--scores", "--version"}, "version"},
+        {{"--version", "--scores"}, "version"},
         {{"--version", "--scores", "--palette=vga", "--score-file=f"}, "version file=f palette=vga"},
         {{"--palette", "vga", "--scores"}, "scores palette=vga"},
     });
