@@ -90,6 +90,25 @@ void waitForPace() {
     readPlayersKeys();
 }
 
+// One line at the end of the recording, in one write (a signal may split it).
+std::optional<std::string> recordLine(std::string_view text) {
+    const std::string line = std::string(text) + "\n";
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t wrote = ::write(tape.recordFd, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : EIO;
+            tape.recordFd = -1;
+            return std::string("cannot write the recording: ") + std::strerror(error);
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void tapeRecordTo(int fd) {
@@ -132,21 +151,16 @@ std::optional<std::string> tapeNoteTaken(Key key) {
     if (tape.recordFd < 0 || key.isNone()) {
         return std::nullopt;
     }
-    const std::string line = keyName(key) + "\n";
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t wrote = ::write(tape.recordFd, line.data() + done, line.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            const int error = wrote < 0 ? errno : EIO;
-            tape.recordFd = -1;
-            return std::string("cannot write the recording: ") + std::strerror(error);
-        }
-        done += static_cast<std::size_t>(wrote);
+    return recordLine(keyName(key));
+}
+
+void tapeRecordLine(std::string_view line) {
+    if (tape.recordFd < 0) {
+        return;
     }
-    return std::nullopt;
+    if (const std::optional<std::string> failure = recordLine(line)) {
+        stopWithError(*failure);
+    }
 }
 
 bool tapeTicksSleep() { return !tape.playing || tape.replay.speed > 0; }

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key.hpp"
@@ -37,6 +38,10 @@ struct TapeReplay {
 // Records every key handed over from now on to `fd`, a file open for
 // writing that the caller keeps open; -1 ends the recording.
 void tapeRecordTo(int fd);
+// Writes `line` among the keys, when recording: a mark for the reader of the
+// recording. A recording that cannot be written stops the game, as it does
+// for a key.
+void tapeRecordLine(std::string_view line);
 // Hands the game the keys of `replay` from now on, in place of the device's.
 void tapePlay(TapeReplay replay);
 // Back to the device's keys, nothing recorded.

@@ -64,8 +64,6 @@ RecordingWriter::Opened RecordingWriter::create(const std::string& path, const R
     return Opened{std::move(writer), std::nullopt};
 }
 
-bool RecordingWriter::writeNameEntry() { return writeLine(std::string(kNameEntryLine) + "\n"); }
-
 bool RecordingWriter::writeLine(const std::string& line) {
     if (fd_ < 0) {
         return false;

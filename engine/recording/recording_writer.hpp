@@ -1,7 +1,7 @@
 #pragma once
-// Makes a recording's file and writes its header and marks; the keys
-// themselves are written by the console's tape (console/key_tape.hpp) as
-// the game takes them, to the file this writer keeps open.
+// Makes a recording's file and writes its header; the keys and marks are
+// written by the console's tape (console/key_tape.hpp) as the game goes, to
+// the file this writer keeps open.
 
 #include <optional>
 #include <string>
@@ -30,10 +30,6 @@ public:
 
     // The file, for the console's tape; -1 when recording nothing.
     [[nodiscard]] int fd() const { return fd_; }
-
-    // The mark before a name typed for the table; false when it could not
-    // be written.
-    bool writeNameEntry();
 
 private:
     explicit RecordingWriter(int fd) : fd_(fd) {}

@@ -190,7 +190,7 @@ TEST_F(RecordingFile, EveryKeyTakenIsOnDiskAtOnce) {
         expected += recordingKeyLine(key);
         EXPECT_EQ(fileText(path), expected);
     }
-    ASSERT_TRUE(opened.writer.writeNameEntry());
+    tapeRecordLine(kNameEntryLine);
     EXPECT_EQ(fileText(path), expected + "[name]\n");
     tapeEject();
     const ParsedRecording parsed = readRecordingFile(path.string(), "kavelmir");
