@@ -26,7 +26,7 @@
 #include "support/vt_screen.hpp"
 #include "themes/theme.hpp"
 #include "typical_screens.hpp"
-#include "whole_game.hpp"
+#include "support/whole_game.hpp"
 
 namespace kavelmir {
 
