@@ -4,7 +4,9 @@
 // not a character, so modifiers are dropped and the plain key's scan code is
 // given. Mouse reports, which a program before this one may have left
 // switched on, are swallowed whole in all three forms: X10 (Esc [ M and three
-// raw bytes), SGR (Esc [ < b ; x ; y M) and urxvt (Esc [ b ; x ; y M).
+// raw bytes), SGR (Esc [ < b ; x ; y M) and urxvt (Esc [ b ; x ; y M). An
+// Esc that no key's sequence follows is the Esc key, also when the next key
+// came in the same read.
 
 #include "console/terminal/key_decoder.hpp"
 
@@ -191,10 +193,11 @@ Step decodeEscape(std::string_view bytes) {
     if (second == 'O') {
         return decodeSs3(bytes);
     }
-    if (second == kEsc || second >= 0x80) {
-        return complete(1, keys::esc);  // Esc, then whatever follows on its own
-    }
-    return complete(2, keys::unused);  // Alt with a key
+    // No key's sequence starts so: this is the Esc key, and what follows is
+    // read on its own. The game has no Alt keys, and an Esc often comes in one
+    // read with the key typed after it (GNU screen holds an Esc back until
+    // the next key or 300 ms; a busy game reads late).
+    return complete(1, keys::esc);
 }
 
 // A character outside ASCII in UTF-8: one key, whatever its length.
@@ -267,10 +270,14 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
         return;
     }
     const std::string& bytes = decoder.pending;
-    if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
-        queueKey(decoder, keys::esc);
-    } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
-        queueKey(decoder, keys::unused);  // a cut-off letter, or Alt+[ / Alt+O
+    if (byteAt(bytes, 0) >= 0x80) {
+        queueKey(decoder, keys::unused);  // a letter cut off
+    } else if (bytes.size() <= 2) {
+        // A lone Esc, or Esc and then [ or O typed as keys of their own: no
+        // sequence came after them.
+        for (const char c : bytes) {
+            queueKey(decoder, Key::character(c));
+        }
     }
     // A sequence that stopped half-way is dropped: it was never a key.
     decoder.pending.clear();
