@@ -10,10 +10,13 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "console/key_tape.hpp"
 #include "console/prompts.hpp"
+#include "engine/high_scores/notes.hpp"
 #include "engine/high_scores/score_file.hpp"
 #include "engine/high_scores/screen.hpp"
 #include "engine/high_scores/table.hpp"
+#include "engine/recording/recording.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
@@ -36,6 +39,16 @@ std::string askHighScoreName() {
     return name;
 }
 
+// A replay asks nobody: where the name was asked it says that nothing is
+// saved, and the name comes as it was typed, from the recording.
+std::string replayHighScoreName() {
+    printLine(" Congratulations!  You made the High Scores list!");
+    setQuestionColours();
+    printText(" A replay saves nothing; the name as typed: ");
+    setColor(layout::table::kNameEntry);
+    return readName(themeText(Slot::anonymous_name));
+}
+
 template <std::size_t N>
 void fillField(std::array<char, N>& field, std::string_view text) {
     const std::string padded = fixedField(text, N);
@@ -51,37 +64,11 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
     return entry;
 }
 
-using layout::table::kLastNoteRow;
-using layout::table::kLockNoticeRow;
-constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the notice
-
-// `text` from `row`, `column` on, cut where it would run past kLastNoteRow.
-// Written without the fit test, so that it starts exactly there.
-void printNote(int row, int column, std::string_view text) {
-    const int room = (kLastNoteRow - row) * kScreenColumns + kScreenColumns - column + 1;
-    locate(row, column);
-    writeCharacters(text.substr(0, static_cast<std::size_t>(std::max(room, 0))));
-}
-
-// Another program holds the file (it is saving, or it is something else
-// that has locked it): the game waits for it, and after about a second says
-// why it stands still. Ctrl+C ends the wait like any other.
-void waitForScoreFileLock(const OpenScoreFile& file) {
-    for (int waited = 0; !tryLockScoreFile(file); ++waited) {
-        if (waited == kLockNoticeTicks) {
-            setNormalColours();
-            printNote(kLockNoticeRow, 1, " Waiting for " + scoreFilePath() + ", which another program is using...");
-        }
-        waitTicks(1);
-    }
-}
-
-// Under the table: the file held something else, and its bytes are kept.
-void showKeptAsideNote(const std::string& keptAs) {
-    const int row = std::min(cursorRow() + 1, kLastNoteRow);
-    setColor(layout::table::kNote);
-    printNote(row, layout::table::kScoreColumn,
-              "The old " + scoreFilePath() + " was not a score table: kept as " + keptAs);
+// The stop's text for a file the game cannot use, with the option that
+// names another place where that would help.
+[[noreturn]] void stopForScoreFile(const ScoreFileError& failure) {
+    stopWithError(failure.message +
+                  (failure.elsewhereHelps ? " (--score-file=PATH keeps the high scores elsewhere)" : ""));
 }
 
 }  // namespace
@@ -92,33 +79,49 @@ HighScoreTable& highScores() {
 }
 
 void loadHighScores() {
-    std::string failure;
+    if (tapeIsPlaying()) {
+        // A replay depends on nothing but its recording, and leaves the file
+        // alone: its table starts empty and lives only in the run.
+        highScores() = HighScoreTable{};
+        return;
+    }
+    ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty, also when an
         // earlier run in this process (the tests) left entries behind.
-        OpenScoreFile file = openScoreFile(ScoreFileUse::read);
-        waitForScoreFileLock(file);
-        highScores() = readLockedScoreFile(file).value_or(HighScoreTable{});
+        highScores() = readScoreFile().value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
-    stopWithError(failure);
+    stopForScoreFile(failure);
+}
+
+void checkHighScoresCanBeSaved() {
+    if (tapeIsPlaying()) {
+        return;  // a replay saves nothing, so any file will do
+    }
+    ScoreFileError failure;
+    try {
+        checkScoreFileWritable();
+        return;
+    } catch (const ScoreFileError& error) {
+        failure = error;
+    }
+    stopForScoreFile(failure);
 }
 
 SavedHighScore saveHighScores(const HighScoreEntry& entry) {
-    std::string failure;
+    ScoreFileError failure;
     try {
-        OpenScoreFile file = openScoreFile(ScoreFileUse::save);
-        waitForScoreFileLock(file);
-        MergedHighScores merged = saveIntoLockedScoreFile(file, highScores(), entry);
+        MergedHighScores merged = mergeIntoScoreFile(highScores(), entry);
         highScores() = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
     // Only here, with the file closed and unlocked: the stop waits for a key.
-    stopWithError(failure);
+    stopForScoreFile(failure);
 }
 
 void finishGame(GameState& game) {
@@ -128,13 +131,25 @@ void finishGame(GameState& game) {
     const bool died = game.health <= 0;
 
     SavedHighScore saved;
-    if (findHighScorePlace(highScores(), netWorth)) {
+    if (tapeIsPlaying()) {
+        // Whether the name was asked depended on the recorder's own table:
+        // the recording's mark says so, and the entry goes into the replay's
+        // table only.
+        if (tapeTakeMark()) {
+            const std::string name = replayHighScoreName();
+            saved.place = findHighScorePlace(highScores(), netWorth);
+            if (saved.place) {
+                insertHighScore(highScores(), *saved.place, makeEntry(name, netWorth, died));
+            }
+        }
+    } else if (findHighScorePlace(highScores(), netWorth)) {
+        tapeRecordLine(kNameEntryLine);  // before the name's keys, for a replay to find them
         const std::string name = askHighScoreName();
         saved = saveHighScores(makeEntry(name, netWorth, died));
     }
     showHighScoreScreen(highScores(), saved.place, netWorth, died);
     if (saved.keptAs) {
-        showKeptAsideNote(*saved.keptAs);
+        showKeptAsideNote(scoreFilePath(), *saved.keptAs);
     }
 }
 

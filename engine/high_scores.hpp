@@ -20,6 +20,10 @@ HighScoreTable& highScores();
 // Reads the file once at the start of a run (creating it empty when missing).
 void loadHighScores();
 
+// Right after: stops the program before its first game when a save could not
+// write the table there (a read-only file, a FIFO, a device, a huge file).
+void checkHighScoresCanBeSaved();
+
 // The end of a game: net worth (it replaces the cash), place, name, the file,
 // and the table on screen.
 void finishGame(GameState& game);

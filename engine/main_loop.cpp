@@ -66,6 +66,7 @@ int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t>
         }
         openConsole(device);
         loadHighScores();
+        checkHighScoresCanBeSaved();
         for (bool firstGame = true;; firstGame = false) {
             if (firstGame) {  // the introduction comes once a run, before its first game
                 showIntro();
