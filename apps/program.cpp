@@ -34,8 +34,8 @@ int answer(const ProgramInfo& program, const std::string& text) {
     return 0;
 }
 
-int printHighScores(const ProgramInfo& program) {
-    const HighScoreListing listing = listHighScores();
+int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
+    const HighScoreListing listing = listHighScores(scoreFile);
     if (listing.error) {
         writeError(program, *listing.error);
         return 1;
@@ -56,20 +56,20 @@ int runCommandLine(const ProgramInfo& program, const Theme& theme, int argc, cha
         return kUsageStatus;
     }
     const ProgramOptions& options = *parsed.options;
+    RunSettings settings;
     if (options.scoreFile) {
-        useScoreFile(*options.scoreFile);
+        settings.scoreFile = *options.scoreFile;
+    }
+    if (options.palette) {
+        settings.device.palette = *options.palette;
     }
     switch (options.action) {
     case ProgramAction::help: return answer(program, usageText(program));
     case ProgramAction::version: return answer(program, versionText(program));
-    case ProgramAction::scores: return printHighScores(program);
+    case ProgramAction::scores: return printHighScores(program, settings.scoreFile);
     case ProgramAction::play: break;
     }
-    DeviceSettings device;
-    if (options.palette) {
-        device.palette = *options.palette;
-    }
-    return runProgram(theme, device);
+    return runProgram(theme, settings);
 }
 
 }  // namespace kavelmir

@@ -18,6 +18,7 @@
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -25,13 +26,13 @@ namespace kavelmir {
 namespace {
 
 // Asks for the name of a new entry; the answer is typed in blue.
-std::string askHighScoreName() {
+std::string askHighScoreName(const RunContext& run) {
     printLine(" Congratulations!  You made the High Scores list!");
     setQuestionColours();
     setCursorVisible(true);
     printText(" Please enter your name: ");
     setColor(layout::table::kNameEntry);
-    std::string name = readName(themeText(Slot::anonymous_name));
+    std::string name = readName(themeText(run, Slot::anonymous_name));
     setCursorVisible(false);
     return name;
 }
@@ -70,35 +71,28 @@ void waitForScoreFileLock(const OpenScoreFile& file) {
     for (int waited = 0; !tryLockScoreFile(file); ++waited) {
         if (waited == kLockNoticeTicks) {
             setNormalColours();
-            printNote(kLockNoticeRow, 1, " Waiting for " + scoreFilePath() + ", which another program is using...");
+            printNote(kLockNoticeRow, 1, " Waiting for " + file.path() + ", which another program is using...");
         }
         waitTicks(1);
     }
 }
 
 // Under the table: the file held something else, and its bytes are kept.
-void showKeptAsideNote(const std::string& keptAs) {
+void showKeptAsideNote(const std::string& scoreFile, const std::string& keptAs) {
     const int row = std::min(cursorRow() + 1, kLastNoteRow);
     setColor(layout::table::kNote);
-    printNote(row, layout::table::kScoreColumn,
-              "The old " + scoreFilePath() + " was not a score table: kept as " + keptAs);
+    printNote(row, layout::table::kScoreColumn, "The old " + scoreFile + " was not a score table: kept as " + keptAs);
 }
 
 }  // namespace
 
-HighScoreTable& highScores() {
-    static HighScoreTable table{};
-    return table;
-}
-
-void loadHighScores() {
+void loadHighScores(RunContext& run) {
     std::string failure;
     try {
-        // A file of any other length leaves the table empty, also when an
-        // earlier run in this process (the tests) left entries behind.
-        OpenScoreFile file = openScoreFile(ScoreFileUse::read);
+        // A file of any other length leaves the table empty.
+        OpenScoreFile file = openScoreFile(run.scoreFilePath, ScoreFileUse::read);
         waitForScoreFileLock(file);
-        highScores() = readLockedScoreFile(file).value_or(HighScoreTable{});
+        run.highScores = readLockedScoreFile(file).value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
         failure = error.message;
@@ -106,13 +100,13 @@ void loadHighScores() {
     stopWithError(failure);
 }
 
-SavedHighScore saveHighScores(const HighScoreEntry& entry) {
+SavedHighScore saveHighScores(RunContext& run, const HighScoreEntry& entry) {
     std::string failure;
     try {
-        OpenScoreFile file = openScoreFile(ScoreFileUse::save);
+        OpenScoreFile file = openScoreFile(run.scoreFilePath, ScoreFileUse::save);
         waitForScoreFileLock(file);
-        MergedHighScores merged = saveIntoLockedScoreFile(file, highScores(), entry);
-        highScores() = merged.table;
+        MergedHighScores merged = saveIntoLockedScoreFile(file, run.highScores, entry);
+        run.highScores = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {
         failure = error.message;
@@ -121,20 +115,21 @@ SavedHighScore saveHighScores(const HighScoreEntry& entry) {
     stopWithError(failure);
 }
 
-void finishGame(GameState& game) {
-    showStatusPanel(game);
+void finishGame(RunContext& run) {
+    GameState& game = run.game;
+    showStatusPanel(run);
     const std::int32_t netWorth = saturated<std::int32_t>(static_cast<std::int64_t>(game.cash) - game.debt + game.bank);
     game.cash = netWorth;
     const bool died = game.health <= 0;
 
     SavedHighScore saved;
-    if (findHighScorePlace(highScores(), netWorth)) {
-        const std::string name = askHighScoreName();
-        saved = saveHighScores(makeEntry(name, netWorth, died));
+    if (findHighScorePlace(run.highScores, netWorth)) {
+        const std::string name = askHighScoreName(run);
+        saved = saveHighScores(run, makeEntry(name, netWorth, died));
     }
-    showHighScoreScreen(highScores(), saved.place, netWorth, died);
+    showHighScoreScreen(run.theme, run.highScores, saved.place, netWorth, died);
     if (saved.keptAs) {
-        showKeptAsideNote(*saved.keptAs);
+        showKeptAsideNote(run.scoreFilePath, *saved.keptAs);
     }
 }
 

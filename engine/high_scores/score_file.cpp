@@ -25,8 +25,6 @@ namespace {
     throw ScoreFileError{path + ": " + std::strerror(error)};
 }
 
-[[noreturn]] void failWith(int error) { failWith(scoreFilePath(), error); }
-
 // What the file holds now: its length, and its first 920 bytes when it has
 // that many (nothing also when it turns out shorter while being read).
 struct FileContents {
@@ -38,7 +36,7 @@ struct FileContents {
 FileContents readContents(const OpenScoreFile& file) {
     struct stat status {};
     if (::fstat(file.descriptor(), &status) != 0) {
-        failWith(errno);
+        failWith(file.path(), errno);
     }
     FileContents contents{status.st_size, S_ISREG(status.st_mode), std::nullopt};
     if (status.st_size < kHighScoreFileSize) {
@@ -52,7 +50,7 @@ FileContents readContents(const OpenScoreFile& file) {
             if (errno == EINTR) {
                 continue;
             }
-            failWith(errno);
+            failWith(file.path(), errno);
         }
         if (n == 0) {
             return contents;
@@ -100,8 +98,8 @@ constexpr int kMostKeptCopies = 1000;  // PATH.bad, then PATH.bad.1 to PATH.bad.
 // Creates the first free name of PATH.bad, PATH.bad.1, ... with the mode of
 // the original (a private file stays private). O_EXCL never follows a link
 // nor opens a name that exists, so nothing that is there already is touched.
-std::pair<int, std::string> createKeptCopy(mode_t mode) {
-    const std::string base = scoreFilePath() + ".bad";
+std::pair<int, std::string> createKeptCopy(const std::string& path, mode_t mode) {
+    const std::string base = path + ".bad";
     for (int number = 0; number < kMostKeptCopies; ++number) {
         std::string name = number == 0 ? base : base + "." + std::to_string(number);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -121,9 +119,9 @@ std::pair<int, std::string> createKeptCopy(mode_t mode) {
 std::string keepAside(const OpenScoreFile& file) {
     struct stat status {};
     if (::fstat(file.descriptor(), &status) != 0) {
-        failWith(errno);
+        failWith(file.path(), errno);
     }
-    auto [copy, name] = createKeptCopy(status.st_mode & 0666);
+    auto [copy, name] = createKeptCopy(file.path(), status.st_mode & 0666);
     try {
         std::array<std::uint8_t, 65536> buffer{};
         off_t at = 0;
@@ -133,7 +131,7 @@ std::string keepAside(const OpenScoreFile& file) {
                 if (errno == EINTR) {
                     continue;
                 }
-                failWith(errno);
+                failWith(file.path(), errno);
             }
             if (n == 0) {
                 break;
@@ -160,29 +158,21 @@ std::string keepAside(const OpenScoreFile& file) {
 
 void writeTable(const OpenScoreFile& file, const HighScoreTable& table, bool cutToTable) {
     const ScoreFileBytes bytes = encodeHighScoreTable(table);
-    writeAll(file.descriptor(), bytes.data(), bytes.size(), 0, scoreFilePath());
+    writeAll(file.descriptor(), bytes.data(), bytes.size(), 0, file.path());
     if (cutToTable && ::ftruncate(file.descriptor(), kHighScoreFileSize) != 0) {
-        failWith(errno);
+        failWith(file.path(), errno);
     }
     // EINVAL and EROFS here mean a special file that cannot be synced; what
     // was written has gone through all the same.
     if (::fsync(file.descriptor()) != 0 && errno != EINVAL && errno != EROFS) {
-        failWith(errno);
+        failWith(file.path(), errno);
     }
-}
-
-std::string& chosenScoreFilePath() {
-    static std::string path = kHighScoreFileName;
-    return path;
 }
 
 }  // namespace
 
-void useScoreFile(std::string path) { chosenScoreFilePath() = std::move(path); }
-
-const std::string& scoreFilePath() { return chosenScoreFilePath(); }
-
-OpenScoreFile::OpenScoreFile(OpenScoreFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), use_(other.use_) {}
+OpenScoreFile::OpenScoreFile(OpenScoreFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), use_(other.use_), path_(std::move(other.path_)) {}
 
 OpenScoreFile::~OpenScoreFile() {
     if (fd_ >= 0) {
@@ -193,26 +183,26 @@ OpenScoreFile::~OpenScoreFile() {
 void OpenScoreFile::close() {
     const int fd = std::exchange(fd_, -1);
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        failWith(errno);
+        failWith(path_, errno);
     }
 }
 
-OpenScoreFile openScoreFile(ScoreFileUse use) {
-    const int fd = ::open(scoreFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+OpenScoreFile openScoreFile(const std::string& path, ScoreFileUse use) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        return OpenScoreFile(fd, use);
+        return OpenScoreFile(fd, use, path);
     }
     const int error = errno;
     if (use == ScoreFileUse::read && (error == EACCES || error == EPERM || error == EROFS)) {
-        const int readOnly = ::open(scoreFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+        const int readOnly = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (readOnly >= 0) {
-            return OpenScoreFile(readOnly, use);
+            return OpenScoreFile(readOnly, use, path);
         }
     }
     // The first reason is the one that matters: with the file missing in a
     // directory we may not write to, "Permission denied" says why, where the
     // read-only attempt would only add "No such file".
-    failWith(error);
+    failWith(path, error);
 }
 
 bool tryLockScoreFile(const OpenScoreFile& file) {
@@ -222,7 +212,7 @@ bool tryLockScoreFile(const OpenScoreFile& file) {
             return false;
         }
         if (errno != EINTR) {
-            failWith(errno);
+            failWith(file.path(), errno);
         }
     }
     return true;
@@ -232,7 +222,7 @@ void lockScoreFile(const OpenScoreFile& file) {
     const int operation = file.use() == ScoreFileUse::read ? LOCK_SH : LOCK_EX;
     while (::flock(file.descriptor(), operation) != 0) {
         if (errno != EINTR) {
-            failWith(errno);
+            failWith(file.path(), errno);
         }
     }
 }
@@ -259,37 +249,38 @@ MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTab
     return merged;
 }
 
-std::optional<HighScoreTable> peekScoreFile() {
+std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
     // Non-blocking, so that a FIFO in the file's place does not hang the look;
     // the flag changes nothing for a regular file.
-    const int fd = ::open(scoreFilePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
-        failWith(errno);
+        failWith(path, errno);
     }
-    OpenScoreFile file(fd, ScoreFileUse::read);
+    OpenScoreFile file(fd, ScoreFileUse::read, path);
     struct stat status {};
     if (::fstat(file.descriptor(), &status) != 0) {
-        failWith(errno);
+        failWith(file.path(), errno);
     }
     // A game cannot open a directory for writing and stops; say the same here.
     if (S_ISDIR(status.st_mode)) {
-        failWith(EISDIR);
+        failWith(path, EISDIR);
     }
     lockScoreFile(file);
     return readLockedScoreFile(file);
 }
 
-std::optional<HighScoreTable> readScoreFile() {
-    OpenScoreFile file = openScoreFile(ScoreFileUse::read);
+std::optional<HighScoreTable> readScoreFile(const std::string& path) {
+    OpenScoreFile file = openScoreFile(path, ScoreFileUse::read);
     lockScoreFile(file);
     return readLockedScoreFile(file);
 }
 
-MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
-    OpenScoreFile file = openScoreFile(ScoreFileUse::save);
+MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+                                    const HighScoreEntry& entry) {
+    OpenScoreFile file = openScoreFile(path, ScoreFileUse::save);
     lockScoreFile(file);
     return saveIntoLockedScoreFile(file, fallback, entry);
 }

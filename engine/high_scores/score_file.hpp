@@ -1,20 +1,17 @@
 #pragma once
-// kavelmir.sco in the current directory: 920 bytes, no header. Both programs
+// The high-score file (kavelmir.sco in the current directory unless the
+// program names another): 920 bytes, no header. Both programs
 // may run at once from one directory, so every access holds a lock on the
 // file: shared for reading, exclusive for the read-merge-write of a save.
 // The file is opened, used and closed within each read or save.
 
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "engine/high_scores/entry.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
-
-// The file every read and save of this run uses: kavelmir.sco in the current
-// directory unless the program is told otherwise before the first read.
-void useScoreFile(std::string path);
-[[nodiscard]] const std::string& scoreFilePath();
 
 // A failing file operation: `message` names the file and the reason
 // ("kavelmir.sco: Permission denied"). The file is already closed (and its
@@ -30,7 +27,8 @@ enum class ScoreFileUse { read, save };
 // program stopped with a message on its screen does not hold up the other.
 class OpenScoreFile {
 public:
-    OpenScoreFile(int descriptor, ScoreFileUse use) : fd_(descriptor), use_(use) {}
+    OpenScoreFile(int descriptor, ScoreFileUse use, std::string path)
+        : fd_(descriptor), use_(use), path_(std::move(path)) {}
     OpenScoreFile(OpenScoreFile&& other) noexcept;
     OpenScoreFile& operator=(OpenScoreFile&&) = delete;
     OpenScoreFile(const OpenScoreFile&) = delete;
@@ -39,12 +37,14 @@ public:
 
     [[nodiscard]] int descriptor() const { return fd_; }
     [[nodiscard]] ScoreFileUse use() const { return use_; }
+    [[nodiscard]] const std::string& path() const { return path_; }
     // The close whose failure counts (a delayed write error shows up here).
     void close();
 
 private:
     int fd_;
     ScoreFileUse use_;
+    std::string path_;
 };
 
 // The steps of a read or a save, for a caller that tells the player while
@@ -54,7 +54,7 @@ private:
 
 // Opens the file, creating it empty when missing; for a read, a file that
 // can only be read will do.
-[[nodiscard]] OpenScoreFile openScoreFile(ScoreFileUse use);
+[[nodiscard]] OpenScoreFile openScoreFile(const std::string& path, ScoreFileUse use);
 // Takes the lock (shared for a read, exclusive for a save) without waiting;
 // false while another program holds it against this one.
 [[nodiscard]] bool tryLockScoreFile(const OpenScoreFile& file);
@@ -85,10 +85,11 @@ struct MergedHighScores {
 // lock, but the file is only ever opened for reading, so a missing file stays
 // missing and nothing on the disk changes. Nothing when there is no file or
 // its length is not 920; a directory in its place is an error, as for a game.
-[[nodiscard]] std::optional<HighScoreTable> peekScoreFile();
+[[nodiscard]] std::optional<HighScoreTable> peekScoreFile(const std::string& path);
 
 // All the steps, waiting for the lock as long as it takes.
-[[nodiscard]] std::optional<HighScoreTable> readScoreFile();
-[[nodiscard]] MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry);
+[[nodiscard]] std::optional<HighScoreTable> readScoreFile(const std::string& path);
+[[nodiscard]] MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+                                                  const HighScoreEntry& entry);
 
 }  // namespace kavelmir
