@@ -11,7 +11,7 @@ namespace kavelmir {
 
 namespace {
 
-enum class OptionName { help, version, scores, scoreFile, palette };
+enum class OptionName { help, version, scores, scoreFile, palette, seed, daily, record, replay, replaySpeed };
 
 struct KnownOption {
     std::string_view name;  // without the leading "--"
@@ -19,13 +19,20 @@ struct KnownOption {
     bool takesValue;
 };
 
-constexpr std::array<KnownOption, 5> kOptions{{
+constexpr std::array<KnownOption, 10> kOptions{{
     {"help", OptionName::help, false},
     {"version", OptionName::version, false},
     {"scores", OptionName::scores, false},
     {"score-file", OptionName::scoreFile, true},
     {"palette", OptionName::palette, true},
+    {"seed", OptionName::seed, true},
+    {"daily", OptionName::daily, false},
+    {"record", OptionName::record, true},
+    {"replay", OptionName::replay, true},
+    {"replay-speed", OptionName::replaySpeed, true},
 }};
+
+constexpr int kFastestReplaySpeed = 1000;
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -51,23 +58,89 @@ const KnownOption* findOption(std::string_view name, bool& ambiguous) {
 
 ParsedCommandLine usageError(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
 
+// A whole number from 0 to `most` in plain decimal digits.
+std::optional<int> smallNumber(std::string_view text, int most) {
+    if (text.empty() || text.size() > 9) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value <= most ? std::optional<int>(value) : std::nullopt;
+}
+
 // Takes the value of an option that has one into `options`; an error text
 // when the value cannot be taken.
 std::optional<std::string> takeValue(const KnownOption& known, std::string_view value, ProgramOptions& options) {
     const std::string option = "--" + std::string(known.name);
-    if (known.id == OptionName::scoreFile) {
+    const auto invalid = [&](std::string_view hint) {
+        return "invalid argument " + quoted(value) + " for " + quoted(option) + ": " + std::string(hint);
+    };
+    switch (known.id) {
+    case OptionName::scoreFile:
+    case OptionName::record:
+    case OptionName::replay: {
         if (value.empty()) {
             return "option " + quoted(option) + " needs a file name";
         }
-        options.scoreFile = std::string(value);
+        std::optional<std::string>& file = known.id == OptionName::scoreFile ? options.scoreFile
+                                           : known.id == OptionName::record  ? options.recordFile
+                                                                             : options.replayFile;
+        file = std::string(value);
         return std::nullopt;
     }
-    if (value == "vga") {
-        options.palette = Palette::vga;
-    } else if (value == "terminal") {
-        options.palette = Palette::terminal;
-    } else {
-        return "invalid argument " + quoted(value) + " for " + quoted(option) + ": use vga or terminal";
+    case OptionName::seed:
+        options.seed = parseSeed(value);
+        if (!options.seed) {
+            return invalid("use seconds since midnight, 0 to 86399.99");
+        }
+        return std::nullopt;
+    case OptionName::replaySpeed:
+        options.replaySpeed = smallNumber(value, kFastestReplaySpeed);
+        if (!options.replaySpeed) {
+            return invalid("use a whole number from 0 (as fast as it goes) to " + std::to_string(kFastestReplaySpeed));
+        }
+        return std::nullopt;
+    case OptionName::palette:
+        if (value == "vga") {
+            options.palette = Palette::vga;
+        } else if (value == "terminal") {
+            options.palette = Palette::terminal;
+        } else {
+            return invalid("use vga or terminal");
+        }
+        return std::nullopt;
+    default: break;
+    }
+    return std::nullopt;
+}
+
+// Options that each make sense alone but not together; an error text for
+// the first such pair.
+std::optional<std::string> clashOf(const ProgramOptions& options) {
+    const auto clash = [](std::string_view one, std::string_view other) {
+        return "options " + quoted(one) + " and " + quoted(other) + " cannot be used together";
+    };
+    if (options.daily && options.seed) {
+        return clash("--daily", "--seed");
+    }
+    if (options.replayFile) {
+        // A recording names its own seed, and a replay is not a game played.
+        if (options.seed) {
+            return clash("--replay", "--seed");
+        }
+        if (options.daily) {
+            return clash("--replay", "--daily");
+        }
+        if (options.recordFile) {
+            return clash("--replay", "--record");
+        }
+    } else if (options.replaySpeed) {
+        return std::string("option '--replay-speed' needs '--replay'");
     }
     return std::nullopt;
 }
@@ -129,6 +202,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
             if (equals != std::string_view::npos) {
                 return usageError("option " + quoted(option) + " takes no argument");
             }
+            options.daily = options.daily || known->id == OptionName::daily;
             help = help || known->id == OptionName::help;
             version = version || known->id == OptionName::version;
             scores = scores || known->id == OptionName::scores;
@@ -145,6 +219,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
         if (std::optional<std::string> error = takeValue(*known, value, options)) {
             return usageError(std::move(*error));
         }
+    }
+    if (std::optional<std::string> error = clashOf(options)) {
+        return usageError(std::move(*error));
     }
     if (help) {
         options.action = ProgramAction::help;
@@ -165,12 +242,21 @@ std::string usageText(const ProgramInfo& program) {
            "  --scores                print the high-score table and exit\n"
            "  --score-file=PATH       keep the high scores in PATH, not in ./kavelmir.sco\n"
            "  --palette=vga|terminal  the PC's own colours, or the terminal's (the default)\n"
+           "  --seed=S                start the market from seed S (0 to 86399.99, seconds\n"
+           "                            since midnight, as the clock would), not the time\n"
+           "  --daily                 today's game: a seed from the date, the same for all\n"
+           "  --record=FILE           write every key of the run to FILE (a new file)\n"
+           "  --replay=FILE           play the recording in FILE back; SPACE pauses and\n"
+           "                            resumes, Esc or Q ends it; no score is saved\n"
+           "  --replay-speed=N        replay N times faster than 4 keys a second;\n"
+           "                            0 for as fast as the terminal takes\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n"
            "\n"
            "Exit status: 0 when the player stops (N to \"Play again?\") and after --help,\n"
-           "--version or --scores; 1 when there is no terminal or the high-score file\n"
-           "cannot be used; 2 for a wrong command line.\n";
+           "--version or --scores; 1 when there is no terminal, the high-score file\n"
+           "cannot be used, or a recording cannot be made or read; 2 for a wrong command\n"
+           "line.\n";
 }
 
 std::string versionText(const ProgramInfo& program) { return std::string(program.name) + " " KAVELMIR_VERSION "\n"; }

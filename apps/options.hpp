@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/device_settings.hpp"
+#include "engine/recording/seed.hpp"
 
 namespace kavelmir {
 
@@ -21,6 +22,16 @@ struct ProgramOptions {
     ProgramAction action = ProgramAction::play;
     std::optional<std::string> scoreFile;  // --score-file: the last one given counts
     std::optional<Palette> palette;        // --palette: the last one given counts
+    // How the run's random source starts: from --seed, from today's date
+    // (--daily), or, with neither, from the time of day. A replay takes the
+    // seed its recording names, so it combines with neither.
+    std::optional<Seed> seed;
+    bool daily = false;
+    std::optional<std::string> recordFile;  // --record
+    std::optional<std::string> replayFile;  // --replay
+    // --replay-speed: so many times the pace of about 4 keys a second; 0 as
+    // fast as the terminal takes. Only with --replay.
+    std::optional<int> replaySpeed;
 };
 
 // The outcome of reading the arguments: the options, or what is wrong with

@@ -1,8 +1,9 @@
 #include "engine/high_scores/table.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kavelmir {
 
@@ -17,7 +18,12 @@ std::optional<int> findHighScorePlace(const HighScoreTable& table, std::int32_t 
 }
 
 void insertHighScore(HighScoreTable& table, int place, const HighScoreEntry& entry) {
-    assert(place >= 1 && place <= kHighScoreEntries && "a place outside 1..20 is a caller's mistake");
+    // A place outside the table would move entries past its end: that is
+    // stopped in every build, not only where assertions are live.
+    if (place < 1 || place > kHighScoreEntries) {
+        std::fputs("insertHighScore: a place outside 1..20 is a caller's mistake\n", stderr);
+        std::abort();
+    }
     const auto index = static_cast<std::size_t>(place - 1);
     const auto at = table.begin() + static_cast<std::ptrdiff_t>(index);
     std::move_backward(at, table.end() - 1, table.end());

@@ -15,7 +15,8 @@ namespace kavelmir {
 [[nodiscard]] std::optional<int> findHighScorePlace(const HighScoreTable& table, std::int32_t netWorth);
 
 // Moves the entries from `place` on down by one (the 20th drops out) and
-// puts `entry` at `place` (1..20).
+// puts `entry` at `place` (1..20). Any other place is a caller's mistake,
+// which ends the program in every build.
 void insertHighScore(HighScoreTable& table, int place, const HighScoreEntry& entry);
 
 }  // namespace kavelmir

@@ -217,6 +217,9 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         {{"--score-file=other.sco", "--scores", "--palette", "vga"}, 0, kNoScores, ""},
         {{"--scores", "--version", "--help"}, 0, kUsage, ""},
         {{"--scores", "--version"}, 0, version, ""},
+        {{"--version", "--scores"}, 0, version, ""},
+        {{"--help", "--version"}, 0, kUsage, ""},
+        {{"--version", "--help"}, 0, kUsage, ""},
         {{"--version", "--"}, 0, version, ""},
         // Wrong ones: one line each, nothing started.
         wrong({"--foo"}, "{P}: unrecognized option '--foo' (try '{P} --help')\n"),

@@ -36,6 +36,21 @@ std::string outcome(const std::vector<std::string_view>& arguments) {
     if (options.palette) {
         text += options.palette == Palette::vga ? " palette=vga" : " palette=terminal";
     }
+    if (options.seed) {
+        text += " seed=" + seedText(*options.seed);
+    }
+    if (options.daily) {
+        text += " daily";
+    }
+    if (options.recordFile) {
+        text += " record=" + *options.recordFile;
+    }
+    if (options.replayFile) {
+        text += " replay=" + *options.replayFile;
+    }
+    if (options.replaySpeed) {
+        text += " speed=" + std::to_string(*options.replaySpeed);
+    }
     return text;
 }
 
@@ -92,11 +107,68 @@ TEST(CommandLine, NamesShortenedToAnyPrefixThatNamesNoOther) {
     });
 }
 
+TEST(CommandLine, SeedsDailyGamesRecordingsAndReplays) {
+    expectOutcomes({
+        {{"--seed=0"}, "play seed=0.00"},
+        {{"--seed", "86399.99"}, "play seed=86399.99"},
+        {{"--seed=43200.5"}, "play seed=43200.50"},
+        {{"--seed=1", "--seed=2"}, "play seed=2.00"},
+        {{"--se=7"}, "play seed=7.00"},
+        {{"--daily"}, "play daily"},
+        {{"--d", "--daily"}, "play daily"},
+        {{"--record=game.rec"}, "play record=game.rec"},
+        {{"--record", "-"}, "play record=-"},
+        {{"--rec=a", "--seed=5"}, "play seed=5.00 record=a"},
+        {{"--daily", "--record", "a"}, "play daily record=a"},
+        {{"--replay=game.rec"}, "play replay=game.rec"},
+        {{"--replay", "g", "--replay-speed=0"}, "play replay=g speed=0"},
+        {{"--replay-speed", "1000", "--replay=g"}, "play replay=g speed=1000"},
+        {{"--replay-s=3", "--replay=g", "--score-file=s"}, "play file=s replay=g speed=3"},
+        {{"--replay=g", "--palette=vga"}, "play palette=vga replay=g"},
+        {{"--seed=3", "--help"}, "help seed=3.00"},
+    });
+}
+
+TEST(CommandLine, SeedsAndReplaysThatMakeNoSenseAreRefused) {
+    expectOutcomes({
+        {{"--seed=86400"}, "error: invalid argument '86400' for '--seed': use seconds since midnight, 0 to 86399.99"},
+        {{"--seed=-1"}, "error: invalid argument '-1' for '--seed': use seconds since midnight, 0 to 86399.99"},
+        {{"--seed", "1.234"},
+         "error: invalid argument '1.234' for '--seed': use seconds since midnight, 0 to 86399.99"},
+        {{"--seed="}, "error: invalid argument '' for '--seed': use seconds since midnight, 0 to 86399.99"},
+        {{"--seed=noon"}, "error: invalid argument 'noon' for '--seed': use seconds since midnight, 0 to 86399.99"},
+        {{"--seed"}, "error: option '--seed' requires an argument"},
+        {{"--daily=yes"}, "error: option '--daily' takes no argument"},
+        {{"--daily", "--seed=5"}, "error: options '--daily' and '--seed' cannot be used together"},
+        {{"--seed=5", "--daily"}, "error: options '--daily' and '--seed' cannot be used together"},
+        {{"--daily", "--seed=5", "--help"}, "error: options '--daily' and '--seed' cannot be used together"},
+        {{"--record="}, "error: option '--record' needs a file name"},
+        {{"--replay", ""}, "error: option '--replay' needs a file name"},
+        {{"--replay=g", "--seed=5"}, "error: options '--replay' and '--seed' cannot be used together"},
+        {{"--replay=g", "--daily"}, "error: options '--replay' and '--daily' cannot be used together"},
+        {{"--replay=g", "--record=h"}, "error: options '--replay' and '--record' cannot be used together"},
+        {{"--replay-speed=2"}, "error: option '--replay-speed' needs '--replay'"},
+        {{"--replay=g", "--replay-speed=1001"},
+         "error: invalid argument '1001' for '--replay-speed': use a whole number from 0 (as fast as it goes) to 1000"},
+        {{"--replay=g", "--replay-speed=-1"},
+         "error: invalid argument '-1' for '--replay-speed': use a whole number from 0 (as fast as it goes) to 1000"},
+        {{"--replay=g", "--replay-speed=fast"},
+         "error: invalid argument 'fast' for '--replay-speed': use a whole number from 0 (as fast as it goes) to 1000"},
+        {{"--replay=g", "--replay-speed=9999999999"},
+         "error: invalid argument '9999999999' for '--replay-speed': use a whole number from 0 (as fast as it goes) to "
+         "1000"},
+        {{"--re=g"}, "error: option '--re=g' is ambiguous"},
+        {{"--rep=g"}, "error: option '--rep=g' is ambiguous"},
+    });
+}
+
 TEST(CommandLine, HelpWinsThenVersionThenScores) {
     expectOutcomes({
         {{"--scores", "--version", "--help"}, "help"},
         {{"--version", "--help"}, "help"},
+        {{"--help", "--version"}, "help"},
         {{"--scores", "--version"}, "version"},
+        {{"--version", "--scores"}, "version"},
         {{"--version", "--scores", "--palette=vga", "--score-file=f"}, "version file=f palette=vga"},
         {{"--palette", "vga", "--scores"}, "scores palette=vga"},
     });
@@ -136,7 +208,8 @@ TEST(CommandLine, AnswersNameTheProgram) {
     const std::string usage = usageText(program);
     EXPECT_TRUE(usage.starts_with("Usage: gravolta [OPTION]...\nBikes.\n")) << usage;
     for (const std::string_view option :
-         {"  --scores ", "  --score-file=PATH ", "  --palette=vga|terminal ", "  --help ", "  --version "}) {
+         {"  --scores ", "  --score-file=PATH ", "  --palette=vga|terminal ", "  --seed=S ", "  --daily ",
+          "  --record=FILE ", "  --replay=FILE ", "  --replay-speed=N ", "  --help ", "  --version "}) {
         EXPECT_NE(usage.find(std::string("\n") + std::string(option)), std::string::npos) << option;
     }
     std::size_t start = 0;

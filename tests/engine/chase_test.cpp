@@ -89,6 +89,28 @@ TEST_F(Chase, ArmedPlayerGetsAwayAfterAHitWithoutLoot) {
         {pursuerLine(1), " Will you R>un or F>ight? Run", " You lost them in the bushes.", "", "", "", ""});
 }
 
+// Running gets away when the rounded draw over half the group is below 2:
+// a draw of exactly 2 keeps them on the player's heels, 1 loses them.
+TEST_F(Chase, RunningGetsAwayOnlyOnADrawBelowTwo) {
+    struct Case {
+        int drawn;
+        const char* outcome;
+    };
+    game.heat = 10;
+    for (const Case& c : {Case{1, " You lost them in the bushes."}, Case{2, " You can't lose them!"}}) {
+        SCOPED_TRACE(c.drawn);
+        const std::uint32_t start = stateWhere([this, &c] {
+            const int pursuers = floorDraw(10, 3);
+            const bool cry = floorDraw(3) == 1;
+            return pursuers >= 5 && pursuers <= 9 && !cry && roundDraw((pursuers + 1) / 2) == c.drawn;
+        });
+        keys({"y"});
+        EXPECT_TRUE(playFrom(start, [this] { runChase(run); })) << "waits at the pause";
+        EXPECT_EQ(screenRow(20), paddedRow(" Will you run? Run"));
+        EXPECT_EQ(screenRow(21).substr(0, std::string_view(c.outcome).size()), c.outcome);
+    }
+}
+
 struct FightCase {
     const char* name;
     std::int16_t health;

@@ -164,6 +164,34 @@ TEST_F(DailyTurn, ALaterDayAtHomeVisitsTheLendersAfterTheEncounterDrawsAndBefore
     EXPECT_TRUE(game.todaySet.empty());
 }
 
+// The police give chase when the notoriety draw, int(rnd() x heat), passes 8
+// (or the other draw is 1): a notoriety draw of exactly 8 leaves the player
+// alone, one of 9 brings them.
+struct NotorietyDraw {
+    std::int32_t drawn;
+    bool chased;
+};
+
+void PrintTo(const NotorietyDraw& c, std::ostream* out) { *out << "notoriety draw " << c.drawn; }
+
+class ChaseByNotoriety : public DailyTurn, public ::testing::WithParamInterface<NotorietyDraw> {};
+
+TEST_P(ChaseByNotoriety, StartsOnlyAboveEight) {
+    game.firstDay = false;
+    game.location = 2;
+    game.heat = 20;
+    const std::int32_t drawn = GetParam().drawn;
+    const auto start = findRandomState(
+        run.random, [&] { return floorDraw(run.random, 20) == drawn && floorDraw(run.random, 6) != 1; });
+    ASSERT_TRUE(start.has_value());
+    setRandomState(run.random, *start);
+    untilKeysRunOut([&] { runDailyTurn(run); });
+    const std::string lead(kGravoltaTheme.text(Slot::chase_lead));
+    EXPECT_EQ(screenRow(19).starts_with(lead), GetParam().chased) << screenRow(19);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, ChaseByNotoriety, ::testing::Values(NotorietyDraw{8, false}, NotorietyDraw{9, true}));
+
 // An encounter that ends the game ends the day with it: no event after a
 // fatal chase, no lenders although the day is spent at home, no cooling and
 // no new market.

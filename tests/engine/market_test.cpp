@@ -11,6 +11,7 @@
 #include "console/scripted/controls.hpp"
 #include "engine/market.hpp"
 #include "engine/state/draws.hpp"
+#include "support/encounter_fixture.hpp"
 #include "support/game_fixture.hpp"
 #include "support/random_search.hpp"
 #include "support/screen_text.hpp"
@@ -143,6 +144,40 @@ TEST_F(Market, SurgeNamesTheItemWithoutItsPaddingAndPausesBeforeThePriceShootsUp
     setRandomState(run.random, stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
     drawAnsweringPauses();
     EXPECT_TRUE(within(game.market[2].price, kPrices[1].surged)) << game.market[2].price;
+}
+
+// A surge adds 2 to 7 spreads, the draw rounded, not floored: a draw that
+// makes the multiplier 4.5 to 5 adds five spreads, not four. The market
+// stops at the surge's pause, where the next draw is the multiplier.
+TEST_F(Market, SurgeMultiplierIsRoundedNotFloored) {
+    const std::string message = " Addicts are buying Shocks at outrageous prices!";
+    std::uint32_t atPause = 0;
+    const auto start = findRandomState(run.random, [&] {
+        try {
+            drawMarket(run);
+        } catch (const scripted::KeysExhausted&) {
+            atPause = run.random.state;
+            const double multiplier = draw(run) * 5 + 2;
+            return trimmedRow(19) == message && multiplier > 4.5 && multiplier < 5;
+        }
+        return false;
+    });
+    ASSERT_TRUE(start.has_value());
+    // Before the pause came the item's price, its surge test and the message's.
+    const auto atPriceDraw = findRandomState(run.random, [&] {
+        for (int i = 0; i < 3; ++i) {
+            (void)rnd(run.random);
+        }
+        return run.random.state == atPause;
+    });
+    ASSERT_TRUE(atPriceDraw.has_value());
+    setRandomState(run.random, *atPriceDraw);
+    const CatalogueItem& item = game.catalogue[2];
+    const std::int32_t unsurged = item.basePrice + roundDraw(run.random, item.spread);
+
+    setRandomState(run.random, *start);
+    drawAnsweringPauses();
+    EXPECT_EQ(game.market[2].price, unsurged + 5 * item.spread);
 }
 
 TEST_F(Market, ABustUsesTheOtherPairOfTexts) {

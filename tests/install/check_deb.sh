@@ -10,7 +10,7 @@ src=$1
 version=$2
 compiler=${3:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps gzip; do
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps gzip readelf; do
   command -v "$tool" >/dev/null || fail "$tool is missing (dpkg-dev has dpkg-shlibdeps)"
 done
 work=$(mktemp -d)
@@ -72,7 +72,14 @@ for program in gravolta kavelmir; do
 done
 top=$(zcat "$root/usr/share/doc/kavelmir/changelog.gz" | head -1)
 [[ $top == "kavelmir ($version) "* ]] || fail "the changelog's latest entry is '$top', not version $version"
-[ -s "$root/usr/share/doc/kavelmir/copyright" ] || fail "the copyright file is empty"
+copyright=$root/usr/share/doc/kavelmir/copyright
+[ -s "$copyright" ] || fail "the copyright file is empty"
+# The copyright text names every library the programs link.
+for program in gravolta kavelmir; do
+  for library in $(readelf -d "$root/usr/games/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\.so.*\]/\1/p'); do
+    grep -qw -- "$library" "$copyright" || fail "$program links $library, which the copyright text does not name"
+  done
+done
 
 if command -v lintian >/dev/null; then
   # Root is warned against, and tags of the info level are not counted.

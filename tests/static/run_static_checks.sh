@@ -9,6 +9,10 @@ cd "$src"
 mapfile -t files < <(git ls-files 'console/*.cpp' 'engine/*.cpp' 'themes/*.cpp' 'apps/*.cpp' 2>/dev/null ||
                      find console engine themes apps -name '*.cpp')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
+# The browser edition's own sources need emscripten's headers and compiler,
+# which builds them with the same warnings as errors; they are not in this
+# build's compile commands.
+mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -v -e '^console/browser/' -e '^apps/.*_web\.cpp$' -e '^apps/web_program\.cpp$')
 
 status=0
 if command -v clang-tidy >/dev/null; then

@@ -3,8 +3,9 @@
 #
 #   console            the screen core and the device seam
 #   console/terminal   the terminal device       console/scripted   the scripted device
+#   console/browser    the browser device
 #   themes
-#   engine/state  <  engine/screens  <  engine/high_scores, engine/events  <  engine
+#   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
 #   apps
 #
 # A file may include files of its own folder and of the folders below it,
@@ -22,13 +23,13 @@ cd "$src"
 allowed() {
   case $1 in
     console) echo "" ;;
-    console/terminal | console/scripted) echo "console" ;;
+    console/terminal | console/scripted | console/browser) echo "console" ;;
     themes) echo "console" ;;
     engine/state) echo "console themes" ;;
-    engine/screens) echo "console themes engine/state" ;;
+    engine/screens | engine/recording) echo "console themes engine/state" ;;
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
-    engine) echo "console themes engine/state engine/screens engine/high_scores engine/events" ;;
-    apps) echo "console themes engine engine/high_scores" ;;
+    engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
+    apps) echo "console console/browser themes engine engine/high_scores engine/recording" ;;
     *) echo "?" ;;
   esac
 }

@@ -589,6 +589,35 @@ TEST(FrameEncoder, BlankRestOfTheScreenIsOneEraseBelow) {
     }
 }
 
+// An erase below that starts on row 1 is a clear only from the very first
+// cell: from anywhere later on the row it must leave the cells before it as
+// they are. Here a full screen turns blue but for row 1's first cells.
+TEST(FrameEncoder, EraseBelowFromRowOneKeepsTheCellsBeforeIt) {
+    Frame full = blankFrame();
+    for (int row = 1; row <= kScreenRows; ++row) {
+        put(full, row, 1, std::string(kScreenColumns, static_cast<char>('a' + row % 26)), kNormal);
+    }
+    const Attribute blue = Attribute::make(7, 1, false);
+    struct Case {
+        const char* name;
+        int kept;           // row 1's first cells that stay as they are
+        const char* erase;  // how the rest goes
+    };
+    for (const Case& c : {Case{"ten cells kept", 10, "\x1b[J"}, Case{"nothing kept", 0, "\x1b[2J"}}) {
+        SCOPED_TRACE(c.name);
+        Frame next = blankFrame(blue);
+        for (int column = 1; column <= c.kept; ++column) {
+            next.at(1, column) = full.at(1, column);
+        }
+        Replay replay(kScreenRows, kScreenColumns);
+        replay.show(full);
+        const std::string bytes = replay.show(next);
+        expectShows(replay.vt, next);
+        EXPECT_NE(bytes.find(c.erase), std::string::npos) << bytes;
+        EXPECT_LT(bytes.size(), 30U) << bytes;
+    }
+}
+
 // A blank that needs a new background takes the foreground of the text
 // after it in the same sequence, so the text needs no change of its own.
 TEST(FrameEncoder, BlankTakesTheForegroundOfTheTextAfterIt) {

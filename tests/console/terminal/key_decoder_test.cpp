@@ -114,6 +114,36 @@ TEST(KeyDecoder, LoneEscIsDeliveredAfterFiftyMillisecondsWithoutSleeping) {
     EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<Key>{keys::esc, keys::esc}));
 }
 
+// An Esc followed at once by a byte that starts or continues a character
+// outside ASCII is the Esc key and then that character, not an Alt key.
+TEST(KeyDecoder, EscBeforeAByteOutsideAsciiIsEscAndThenTheCharacter) {
+    const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
+        {"\x1b\xC3\xA9", {keys::esc, kUnused}},
+        {"\x1b\xE2\x82\xAC", {keys::esc, kUnused}},
+        {"\x1b\xA9", {keys::esc, kUnused}},
+        {"\x1b\xC3\xA9x", {keys::esc, kUnused, ch('x')}},
+    };
+    for (const auto& [bytes, decoded] : cases) {
+        EXPECT_EQ(decodeAll(bytes), decoded) << testing::PrintToString(bytes);
+    }
+}
+
+// A lone Esc read just before the game waits for ticks (the travel banner)
+// stays pending through the wait; the first look for a key afterwards gives
+// it at once, and the keys after it come as typed.
+TEST(KeyDecoder, LoneEscPendingThroughATickWaitIsTheEscKeyAtTheNextLook) {
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "3\x1b", 1000);
+    EXPECT_EQ(keyDecoderTake(decoder), ch('3'));
+    EXPECT_EQ(keyDecoderDeadline(decoder), 1050);
+    keyDecoderExpire(decoder, 2150);  // 21 ticks later
+    EXPECT_EQ(keyDecoderTake(decoder), keys::esc);
+    EXPECT_EQ(keyDecoderDeadline(decoder), -1);
+    keyDecoderFeed(decoder, "\x1b[A", 2160);
+    EXPECT_EQ(keyDecoderTake(decoder), scan(72));
+    EXPECT_EQ(keyDecoderTake(decoder), keys::none);
+}
+
 TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
     KeyDecoder decoder;
     keyDecoderFeed(decoder, "\x1b", 0);

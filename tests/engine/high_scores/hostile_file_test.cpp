@@ -252,6 +252,36 @@ TEST_F(ScoreFileLockedByAnother, TheStartSaysSoToo) {
     EXPECT_EQ(screenRow(22).substr(0, kNotice.size()), kNotice);
 }
 
+// A program that only reads the table holds a shared lock. Another read goes
+// on beside it, but a save must have the file to itself: it waits for the
+// reader, and says so, like a wait for a program that saves.
+class ScoreFileReadByAnother : public ScoreFileLockedByAnother {
+protected:
+    void SetUp() override {
+        ScoreFileLockedByAnother::SetUp();
+        ASSERT_EQ(::flock(holder(), LOCK_SH), 0);  // the holder now only reads
+    }
+};
+
+TEST_F(ScoreFileReadByAnother, ASaveWaitsForTheReaderAndSaysSo) {
+    game = endedGame(500, 0, 0);
+    keys(typed("Waiter"));
+    startTicks() = scripted::ticks();
+    finishGame(run);
+    EXPECT_EQ(noticeAt(), 18) << "the save did not wait for the reader";
+    HighScoreTable expected{};
+    expected[0] = scoreEntry("Waiter", 500, kToday);
+    EXPECT_EQ(fileBytes(kFile), tableBytes(expected));
+}
+
+TEST_F(ScoreFileReadByAnother, AStartReadsBesideTheReaderWithoutWaiting) {
+    startTicks() = scripted::ticks();
+    loadHighScores(run);
+    EXPECT_EQ(noticeAt(), -1);
+    EXPECT_EQ(scripted::ticks(), startTicks()) << "not a tick waited";
+    EXPECT_EQ(run.highScores, HighScoreTable{});
+}
+
 }  // namespace
 
 }  // namespace kavelmir

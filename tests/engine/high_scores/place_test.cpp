@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -72,11 +73,14 @@ TEST(HighScorePlace, InsertingMovesTheRestDownAndDropsTheTwentieth) {
     }
 }
 
+// Checked in every build, assertions live or not: such a place would move
+// entries past the table's end.
 TEST(HighScorePlaceDeathTest, APlaceOutsideTheTableIsACallersMistake) {
     HighScoreTable table = fullTable();
     const HighScoreEntry fresh = scoreEntry("Fresh", 200000);
-    EXPECT_DEATH(insertHighScore(table, 21, fresh), "caller's mistake");
-    EXPECT_DEATH(insertHighScore(table, 0, fresh), "caller's mistake");
+    for (int place : {21, 0, -1, INT_MIN, INT_MAX}) {
+        EXPECT_DEATH(insertHighScore(table, place, fresh), "caller's mistake") << "place " << place;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "engine/recording/recording_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kavelmir {
+
+namespace {
+
+// All of `text`, or false. A key's line is a few bytes: one write puts it on
+// disk as a whole or not at all in practice, and a signal only interrupts it.
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+RecordingWriter& RecordingWriter::operator=(RecordingWriter&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            (void)::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+RecordingWriter::~RecordingWriter() {
+    if (fd_ >= 0) {
+        (void)::close(fd_);
+    }
+}
+
+RecordingWriter::Opened RecordingWriter::create(const std::string& path, const RecordingHeader& header) {
+    constexpr mode_t kReadWriteForAll = 0666;  // narrowed by the player's umask
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kReadWriteForAll);
+    if (fd < 0) {
+        const int error = errno;
+        return Opened{RecordingWriter{}, "cannot make the recording '" + path + "': " + std::strerror(error)};
+    }
+    RecordingWriter writer(fd);
+    if (!writer.writeLine(recordingHeaderText(header))) {
+        const int error = errno;
+        (void)::unlink(path.c_str());  // made just now, so nobody else's
+        return Opened{RecordingWriter{}, "cannot write the recording '" + path + "': " + std::strerror(error)};
+    }
+    return Opened{std::move(writer), std::nullopt};
+}
+
+bool RecordingWriter::writeKey(Key key) { return writeLine(recordingKeyLine(key)); }
+
+bool RecordingWriter::writeNameEntry() { return writeLine(std::string(kNameEntryLine) + "\n"); }
+
+bool RecordingWriter::writeLine(const std::string& line) {
+    if (fd_ < 0) {
+        return false;
+    }
+    if (!writeAll(fd_, line)) {
+        const int error = errno;
+        (void)::close(fd_);
+        fd_ = -1;
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kavelmir

@@ -1,0 +1,107 @@
+# shellcheck shell=bash
+# What building and testing the game need from a Debian or Ubuntu system, and
+# installing what is missing: shared by ./play and ./check. Sourced, never run.
+#
+# One line a package: the Debian package, what shows it is there (a command
+# on the PATH, or a file when it starts with /), and why the game needs it.
+# A package is installed only when that sign is missing, so a machine that
+# has everything never calls apt-get and needs no network.
+
+# shellcheck disable=SC2034  # read through a name reference below
+packages_build=(
+  "g++             g++                       the C++20 compiler"
+  "cmake           cmake                     the build system"
+  "ninja-build     ninja                     the build tool the presets use"
+  "libncurses-dev  /usr/include/term.h       the terminal database's header and link file (libtinfo)"
+)
+
+# shellcheck disable=SC2034
+packages_test=(
+  "libgtest-dev    /usr/include/gtest/gtest.h  the unit and scenario tests (GoogleTest)"
+  "tmux            tmux                      the end-to-end tests run the programs in it"
+  "screen          screen                    one end-to-end test plays inside GNU screen"
+  "faketime        faketime                  the end-to-end tests start the game at a fixed second"
+  "clang           clang++                   the second compiler every test is built with"
+  "clang-format    clang-format              the layout check of the C++ files"
+  "clang-tidy      clang-tidy                the static checks"
+  "cppcheck        cppcheck                  the static checks"
+  "dpkg-dev        dpkg-shlibdeps            the Debian package test"
+  "lintian         lintian                   the Debian package test checks the package with it"
+  "git             git                       the style and static checks list the tracked files with it"
+)
+
+# packages_missing LIST...: prints the packages of the named lists (build,
+# test) whose sign is missing, one a line.
+packages_missing() {
+  local list line package sign why
+  for list in "$@"; do
+    local -n entries="packages_$list"
+    for line in "${entries[@]}"; do
+      read -r package sign why <<<"$line"
+      if [[ $sign == /* ]]; then
+        [ -e "$sign" ] && continue
+      else
+        command -v "$sign" >/dev/null && continue
+      fi
+      printf '%s\n' "$package"
+    done
+    unset -n entries
+  done
+}
+
+# packages_why PACKAGE: the reason its line gives.
+packages_why() {
+  local list line package sign why
+  for list in build test; do
+    local -n entries="packages_$list"
+    for line in "${entries[@]}"; do
+      read -r package sign why <<<"$line"
+      if [ "$package" = "$1" ]; then
+        printf '%s\n' "$why"
+        return
+      fi
+    done
+    unset -n entries
+  done
+}
+
+# packages_install LIST...: installs with apt-get what the named lists need
+# and the machine lacks, after saying what and why; sudo only when not root.
+# Nothing is asked: it runs as well without a terminal (CI). Where it cannot
+# install, it prints the command that would and returns 1.
+packages_install() {
+  local -a missing
+  mapfile -t missing < <(packages_missing "$@")
+  [ ${#missing[@]} -gt 0 ] || return 0
+
+  local -a as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  local command="${as_root[*]:+${as_root[*]} }apt-get install ${missing[*]}"
+
+  echo "Missing, and needed: ${missing[*]}" >&2
+  local package
+  for package in "${missing[@]}"; do
+    printf '  %-15s %s\n' "$package" "$(packages_why "$package")" >&2
+  done
+  if ! command -v apt-get >/dev/null || { [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; }; then
+    echo "This machine cannot install them from here. On Debian or Ubuntu this would:" >&2
+    echo "  $command" >&2
+    echo "(elsewhere, install the same tools: see \"Needs\" in README.md)" >&2
+    return 1
+  fi
+
+  echo "Installing them: $command" >&2
+  if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null >&2 ||
+    ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >&2; then
+    echo "The installation failed; this would install them:" >&2
+    echo "  $command" >&2
+    return 1
+  fi
+
+  mapfile -t missing < <(packages_missing "$@")
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Still missing after the installation: ${missing[*]}" >&2
+    return 1
+  fi
+}
