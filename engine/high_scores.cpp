@@ -11,6 +11,7 @@
 #include "console/console.hpp"
 #include "console/format.hpp"
 #include "console/prompts.hpp"
+#include "engine/high_scores/notes.hpp"
 #include "engine/high_scores/score_file.hpp"
 #include "engine/high_scores/screen.hpp"
 #include "engine/high_scores/table.hpp"
@@ -52,67 +53,49 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
     return entry;
 }
 
-using layout::table::kLastNoteRow;
-using layout::table::kLockNoticeRow;
-constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the notice
-
-// `text` from `row`, `column` on, cut where it would run past kLastNoteRow.
-// Written without the fit test, so that it starts exactly there.
-void printNote(int row, int column, std::string_view text) {
-    const int room = (kLastNoteRow - row) * kScreenColumns + kScreenColumns - column + 1;
-    locate(row, column);
-    writeCharacters(text.substr(0, static_cast<std::size_t>(std::max(room, 0))));
-}
-
-// Another program holds the file (it is saving, or it is something else
-// that has locked it): the game waits for it, and after about a second says
-// why it stands still. Ctrl+C ends the wait like any other.
-void waitForScoreFileLock(const OpenScoreFile& file) {
-    for (int waited = 0; !tryLockScoreFile(file); ++waited) {
-        if (waited == kLockNoticeTicks) {
-            setNormalColours();
-            printNote(kLockNoticeRow, 1, " Waiting for " + file.path() + ", which another program is using...");
-        }
-        waitTicks(1);
-    }
-}
-
-// Under the table: the file held something else, and its bytes are kept.
-void showKeptAsideNote(const std::string& scoreFile, const std::string& keptAs) {
-    const int row = std::min(cursorRow() + 1, kLastNoteRow);
-    setColor(layout::table::kNote);
-    printNote(row, layout::table::kScoreColumn, "The old " + scoreFile + " was not a score table: kept as " + keptAs);
+// The stop's text for a file the game cannot use, with the option that
+// names another place where that would help.
+[[noreturn]] void stopForScoreFile(const ScoreFileError& failure) {
+    stopWithError(failure.message +
+                  (failure.elsewhereHelps ? " (--score-file=PATH keeps the high scores elsewhere)" : ""));
 }
 
 }  // namespace
 
 void loadHighScores(RunContext& run) {
-    std::string failure;
+    ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty.
-        OpenScoreFile file = openScoreFile(run.scoreFilePath, ScoreFileUse::read);
-        waitForScoreFileLock(file);
-        run.highScores = readLockedScoreFile(file).value_or(HighScoreTable{});
+        run.highScores = readScoreFile(run.scoreFilePath).value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
-    stopWithError(failure);
+    stopForScoreFile(failure);
+}
+
+void checkHighScoresCanBeSaved(const RunContext& run) {
+    ScoreFileError failure;
+    try {
+        checkScoreFileWritable(run.scoreFilePath);
+        return;
+    } catch (const ScoreFileError& error) {
+        failure = error;
+    }
+    stopForScoreFile(failure);
 }
 
 SavedHighScore saveHighScores(RunContext& run, const HighScoreEntry& entry) {
-    std::string failure;
+    ScoreFileError failure;
     try {
-        OpenScoreFile file = openScoreFile(run.scoreFilePath, ScoreFileUse::save);
-        waitForScoreFileLock(file);
-        MergedHighScores merged = saveIntoLockedScoreFile(file, run.highScores, entry);
+        MergedHighScores merged = mergeIntoScoreFile(run.scoreFilePath, run.highScores, entry);
         run.highScores = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {
-        failure = error.message;
+        failure = error;
     }
     // Only here, with the file closed and unlocked: the stop waits for a key.
-    stopWithError(failure);
+    stopForScoreFile(failure);
 }
 
 void finishGame(RunContext& run) {

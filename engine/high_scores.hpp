@@ -16,6 +16,10 @@ struct RunContext;
 // missing) into the run's table.
 void loadHighScores(RunContext& run);
 
+// Right after: stops the program before its first game when a save could not
+// write the table there (a read-only file, a FIFO, a device, a huge file).
+void checkHighScoresCanBeSaved(const RunContext& run);
+
 // The end of a game: net worth (it replaces the cash), place, name, the file,
 // and the table on screen.
 void finishGame(RunContext& run);

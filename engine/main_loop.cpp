@@ -65,6 +65,7 @@ int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std:
         }
         openConsole(device);
         loadHighScores(run);
+        checkHighScoresCanBeSaved(run);
         for (bool firstGame = true;; firstGame = false) {
             if (firstGame) {  // the introduction comes once a run, before its first game
                 showIntro(run);

@@ -107,8 +107,8 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
             EXPECT_EQ(fileBytes(c.keptAs), c.bytes) << "the old bytes, whole";
             EXPECT_FALSE(fs::is_symlink(c.keptAs));
             EXPECT_EQ(fs::status(c.keptAs).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
-                << "the copy is no more readable than the file was";
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << "the copy is the player's alone, though the file was readable by its group";
             // One line under the table (Bo's entry is on row 4), in yellow on blue.
             EXPECT_EQ(screenRow(5), paddedRow(note));
             EXPECT_EQ(colourCode(screenCell(5, 5).attr), "e1");
