@@ -10,11 +10,13 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "console/key_tape.hpp"
 #include "console/prompts.hpp"
 #include "engine/high_scores/notes.hpp"
 #include "engine/high_scores/score_file.hpp"
 #include "engine/high_scores/screen.hpp"
 #include "engine/high_scores/table.hpp"
+#include "engine/recording/recording.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
@@ -36,6 +38,16 @@ std::string askHighScoreName(const RunContext& run) {
     std::string name = readName(themeText(run, Slot::anonymous_name));
     setCursorVisible(false);
     return name;
+}
+
+// A replay asks nobody: where the name was asked it says that nothing is
+// saved, and the name comes as it was typed, from the recording.
+std::string replayHighScoreName(const RunContext& run) {
+    printLine(" Congratulations!  You made the High Scores list!");
+    setQuestionColours();
+    printText(" A replay saves nothing; the name as typed: ");
+    setColor(layout::table::kNameEntry);
+    return readName(themeText(run, Slot::anonymous_name));
 }
 
 template <std::size_t N>
@@ -63,6 +75,12 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
 }  // namespace
 
 void loadHighScores(RunContext& run) {
+    if (tapeIsPlaying()) {
+        // A replay depends on nothing but its recording, and leaves the file
+        // alone: its table starts empty and lives only in the run.
+        run.highScores = HighScoreTable{};
+        return;
+    }
     ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty.
@@ -75,6 +93,9 @@ void loadHighScores(RunContext& run) {
 }
 
 void checkHighScoresCanBeSaved(const RunContext& run) {
+    if (tapeIsPlaying()) {
+        return;  // a replay saves nothing, so any file will do
+    }
     ScoreFileError failure;
     try {
         checkScoreFileWritable(run.scoreFilePath);
@@ -106,7 +127,19 @@ void finishGame(RunContext& run) {
     const bool died = game.health <= 0;
 
     SavedHighScore saved;
-    if (findHighScorePlace(run.highScores, netWorth)) {
+    if (tapeIsPlaying()) {
+        // Whether the name was asked depended on the recorder's own table:
+        // the recording's mark says so, and the entry goes into the replay's
+        // table only.
+        if (tapeTakeMark()) {
+            const std::string name = replayHighScoreName(run);
+            saved.place = findHighScorePlace(run.highScores, netWorth);
+            if (saved.place) {
+                insertHighScore(run.highScores, *saved.place, makeEntry(name, netWorth, died));
+            }
+        }
+    } else if (findHighScorePlace(run.highScores, netWorth)) {
+        tapeRecordLine(kNameEntryLine);  // before the name's keys, for a replay to find them
         const std::string name = askHighScoreName(run);
         saved = saveHighScores(run, makeEntry(name, netWorth, died));
     }
