@@ -98,6 +98,9 @@ void loadHighScores() {
 }
 
 void checkHighScoresCanBeSaved() {
+    if (tapeIsPlaying()) {
+        return;  // a replay saves nothing, so any file will do
+    }
     ScoreFileError failure;
     try {
         checkScoreFileWritable();

@@ -293,6 +293,10 @@ TEST(RecordingAndReplay, AReplayLeavesTheHighScoreFileAlone) {
         EXPECT_EQ(fileText("other.sco"), odd);
         EXPECT_FALSE(std::filesystem::exists("other.sco.bad"));
     }
+    // Not even looked at: a place no game could save in does not stop a replay.
+    std::filesystem::create_directory("a-directory.sco");
+    EXPECT_EQ(runWith(kKavelmir, {"--replay=game.rec", "--replay-speed=0", "--score-file=a-directory.sco"}, {}).status,
+              0);
     const ProgramRun replayed = runWith(kKavelmir, {"--replay=game.rec", "--replay-speed=0"}, {});
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(fileText("kavelmir.sco"), table);
