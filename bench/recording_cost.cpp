@@ -21,7 +21,7 @@
 #include "console/key_tape.hpp"
 #include "console/scripted/controls.hpp"
 #include "engine/main_loop.hpp"
-#include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/whole_game.hpp"
 #include "themes/theme.hpp"
@@ -53,10 +53,10 @@ Played play(const Theme& theme, std::uint32_t state, const std::vector<std::stri
     scripted::reset();
     scripted::pushKeys(keys);
     tapeRecordTo(fd);
-    GameState game;
+    RunContext run(theme);
     const long before = writeCalls();
     const auto start = std::chrono::steady_clock::now();
-    const int status = runProgram(game, theme, state);
+    const int status = runProgram(run, {}, state);
     const auto end = std::chrono::steady_clock::now();
     const long after = writeCalls();
     tapeEject();
