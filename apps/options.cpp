@@ -237,7 +237,11 @@ std::string usageText(const ProgramInfo& program) {
            "line.\n";
 }
 
-std::string versionText(const ProgramInfo& program) { return std::string(program.name) + " " KAVELMIR_VERSION "\n"; }
+std::string_view programVersion() { return KAVELMIR_VERSION; }
+
+std::string versionText(const ProgramInfo& program) {
+    return std::string(program.name) + " " + std::string(programVersion()) + "\n";
+}
 
 std::string errorLine(const ProgramInfo& program, std::string_view message, bool withUsageHint) {
     const std::string name(program.name);

@@ -1,13 +1,28 @@
 // The date and the time of day, as the clock of the device gives them.
 
 #include <cstdio>
+#include <utility>
 
 #include "console/console.hpp"
 #include "console/device.hpp"
 
 namespace kavelmir {
 
+namespace {
+
+std::string fixedToday;
+std::optional<std::uint32_t> fixedTimeOfDay;
+
+}  // namespace
+
+void fixToday(std::string date) { fixedToday = std::move(date); }
+
+void fixTimeOfDay(std::optional<std::uint32_t> hundredths) { fixedTimeOfDay = hundredths; }
+
 std::string today() {
+    if (!fixedToday.empty()) {
+        return fixedToday;
+    }
     const device::LocalTime now = device::localTime();
     char text[16];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
@@ -15,6 +30,9 @@ std::string today() {
 }
 
 float timeOfDay() {
+    if (fixedTimeOfDay) {
+        return static_cast<float>(*fixedTimeOfDay) / 100.0F;
+    }
     const device::LocalTime now = device::localTime();
     const int hundredths = ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
     // Below 2^24, so exact as a float; one float division rounds once.

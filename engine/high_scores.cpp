@@ -10,11 +10,13 @@
 
 #include "console/console.hpp"
 #include "console/format.hpp"
+#include "console/key_tape.hpp"
 #include "console/prompts.hpp"
 #include "engine/high_scores/notes.hpp"
 #include "engine/high_scores/score_file.hpp"
 #include "engine/high_scores/screen.hpp"
 #include "engine/high_scores/table.hpp"
+#include "engine/recording/recording.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
@@ -35,6 +37,16 @@ std::string askHighScoreName() {
     std::string name = readName(themeText(Slot::anonymous_name));
     setCursorVisible(false);
     return name;
+}
+
+// A replay asks nobody: where the name was asked it says that nothing is
+// saved, and the name comes as it was typed, from the recording.
+std::string replayHighScoreName() {
+    printLine(" Congratulations!  You made the High Scores list!");
+    setQuestionColours();
+    printText(" A replay saves nothing; the name as typed: ");
+    setColor(layout::table::kNameEntry);
+    return readName(themeText(Slot::anonymous_name));
 }
 
 template <std::size_t N>
@@ -67,6 +79,12 @@ HighScoreTable& highScores() {
 }
 
 void loadHighScores() {
+    if (tapeIsPlaying()) {
+        // A replay depends on nothing but its recording, and leaves the file
+        // alone: its table starts empty and lives only in the run.
+        highScores() = HighScoreTable{};
+        return;
+    }
     ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty, also when an
@@ -80,6 +98,9 @@ void loadHighScores() {
 }
 
 void checkHighScoresCanBeSaved() {
+    if (tapeIsPlaying()) {
+        return;  // a replay saves nothing, so any file will do
+    }
     ScoreFileError failure;
     try {
         checkScoreFileWritable();
@@ -110,7 +131,19 @@ void finishGame(GameState& game) {
     const bool died = game.health <= 0;
 
     SavedHighScore saved;
-    if (findHighScorePlace(highScores(), netWorth)) {
+    if (tapeIsPlaying()) {
+        // Whether the name was asked depended on the recorder's own table:
+        // the recording's mark says so, and the entry goes into the replay's
+        // table only.
+        if (tapeTakeMark()) {
+            const std::string name = replayHighScoreName();
+            saved.place = findHighScorePlace(highScores(), netWorth);
+            if (saved.place) {
+                insertHighScore(highScores(), *saved.place, makeEntry(name, netWorth, died));
+            }
+        }
+    } else if (findHighScorePlace(highScores(), netWorth)) {
+        tapeRecordLine(kNameEntryLine);  // before the name's keys, for a replay to find them
         const std::string name = askHighScoreName();
         saved = saveHighScores(makeEntry(name, netWorth, died));
     }

@@ -239,6 +239,39 @@ TEST_F(HighScoreListingTest, AFifoInTheFilesPlaceDoesNotHangTheLook) {
     EXPECT_EQ(listHighScores().text, "no high scores yet\n");
 }
 
+// A look follows links as a game does: the player's own, to a table
+// elsewhere (or to nothing yet, which stays nothing), but never somebody
+// else's, which could show a file the player may not read otherwise.
+TEST_F(HighScoreListingTest, ALookFollowsOnlyThePlayersOwnLinks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to look beside another user's link";
+    }
+    struct Case {
+        const char* what;
+        const char* target;  // where the link points; "table.bin" holds fullTable()
+        uid_t owner;
+        std::string text;
+        std::optional<std::string> error;
+    };
+    const std::string refused = "kavelmir.sco: is somebody else's symbolic link, which the game does not follow";
+    for (const Case& c :
+         {Case{"the player's own link to a table", "table.bin", ::geteuid(), highScoreListing(fullTable()),
+               std::nullopt},
+          Case{"the player's own link to nothing", "missing.bin", ::geteuid(), "no high scores yet\n", std::nullopt},
+          Case{"another user's link to a table", "table.bin", 65534, "", refused},
+          Case{"another user's link to nothing", "missing.bin", 65534, "", refused}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(kHighScoreFileName);
+        writeFileBytes("table.bin", tableBytes(fullTable()));
+        fs::create_symlink(c.target, kHighScoreFileName);
+        ASSERT_EQ(::lchown(kHighScoreFileName, c.owner, static_cast<gid_t>(-1)), 0);
+        const HighScoreListing listing = listHighScores();
+        EXPECT_EQ(listing.text, c.text);
+        EXPECT_EQ(listing.error, c.error);
+        EXPECT_FALSE(fs::exists("missing.bin")) << "a look creates nothing";
+    }
+}
+
 }  // namespace
 
 }  // namespace kavelmir

@@ -95,11 +95,30 @@ void aReadOnlyTable() {
 // Somebody's notes of another length, in a shared directory whose group
 // every new file there takes (mode 2775): the copy kept aside must still be
 // the player's alone.
+const std::vector<std::uint8_t>& notes() {
+    static const std::vector<std::uint8_t> text = bytesOf("notes of another length\n");
+    return text;
+}
+
 void notesInASetgidDirectory() {
     ASSERT_EQ(::chown(".", static_cast<uid_t>(-1), kNobody), 0);
     ASSERT_EQ(::chmod(".", 02775), 0);
-    writeFileBytes(kFile, bytesOf("notes of another length\n"));
+    writeFileBytes(kFile, notes());
     ASSERT_EQ(::chmod(kFile.c_str(), 0664), 0);
+}
+
+// The largest file kept aside, and one byte more.
+const std::vector<std::uint8_t>& oneMiB() {
+    static const std::vector<std::uint8_t> bytes(std::size_t{1} << 20U, 'x');
+    return bytes;
+}
+
+void aFileOf1MiB() { writeFileBytes(kFile, oneMiB()); }
+
+void aFileOf1MiBAndAByte() {
+    std::vector<std::uint8_t> bytes = oneMiB();
+    bytes.push_back('x');
+    writeFileBytes(kFile, bytes);
 }
 
 void aNameTooLongForTheSystem() { useScoreFile(kLongName); }
@@ -127,6 +146,7 @@ struct AtPath {
 const std::string kNotOurs = "kavelmir.sco: is somebody else's symbolic link, which the game does not follow" + kHint;
 const std::string kNotRegular = "kavelmir.sco: is not a regular file" + kHint;
 const std::string kTooLarge = "kavelmir.sco: is 4294967296 bytes long, too large to be a score table" + kHint;
+const std::string kJustTooLarge = "kavelmir.sco: is 1048577 bytes long, too large to be a score table" + kHint;
 const std::string kTooLong = std::string(58, 'a') + "..." + std::string(58, 'a') + ": File name too long" + kHint;
 
 std::vector<AtPath> whatCanBeThere() {
@@ -165,6 +185,10 @@ std::vector<AtPath> whatCanBeThere() {
          readOnly,    denied,      "",                    false, "",   {kFile},                {kept}},
         {"another length in a setgid directory",    notesInASetgidDirectory, Player::root,
          "",          "",          kFile,                 false, kept, {},                     {kept + ".1"}},
+        {"a file of 1 MiB",                         aFileOf1MiB,             Player::runner,
+         "",          "",          kFile,                 false, kept, {},                     {kept + ".1"}},
+        {"a file of 1 MiB and a byte",              aFileOf1MiBAndAByte,     Player::runner,
+         kJustTooLarge, kJustTooLarge, "",                false, "",   {kFile},                {kept}},
         {"a name too long for the system",          aNameTooLongForTheSystem, Player::runner,
          kTooLong,    kTooLong,    "",                    false, "",   {},                     {}},
     };
@@ -331,7 +355,7 @@ TEST_F(WhatIsThere, ASaveWritesOnlyWhereThePlayerWouldExpect) {
             EXPECT_TRUE(S_ISREG(copy.st_mode));
             EXPECT_EQ(copy.st_mode & 07777, 0600U) << "the copy is the player's alone";
             EXPECT_EQ(copy.st_gid, ::getegid()) << "in the player's own group, not the directory's";
-            EXPECT_EQ(fileBytes(c.keptAs), bytesOf("notes of another length\n"));
+            EXPECT_EQ(fileBytes(c.keptAs), c.plant == aFileOf1MiB ? oneMiB() : notes()) << "the old bytes, whole";
         }
     }
 }

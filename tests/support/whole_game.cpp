@@ -4,7 +4,7 @@
 // figures), the next candidate answer is tried; when none is left, the game
 // is stuck and the run fails with the screen.
 
-#include "whole_game.hpp"
+#include "support/whole_game.hpp"
 
 #include <array>
 #include <optional>
