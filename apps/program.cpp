@@ -42,8 +42,8 @@ int answer(const ProgramInfo& program, const std::string& text) {
     return 0;
 }
 
-int printHighScores(const ProgramInfo& program) {
-    const HighScoreListing listing = listHighScores();
+int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
+    const HighScoreListing listing = listHighScores(scoreFile);
     if (listing.error) {
         writeError(program, *listing.error);
         return 1;
@@ -62,7 +62,7 @@ std::string recordingEndNote(const std::string& path, const Recording& recording
 // them at the head of its recording, and a replay fixes them as recorded, so
 // the same keys give the same game. A recording that cannot be read, or a
 // file that cannot be made for one, ends the program before the game starts.
-int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& options, const DeviceSettings& device) {
+int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& options, const RunSettings& settings) {
     const device::LocalTime now = device::localTime();
     std::optional<Seed> seed = options.seed;
     if (options.daily) {
@@ -106,7 +106,7 @@ int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& o
     if (options.replayFile || options.recordFile) {
         fixToday(date);
     }
-    const int status = runProgram(theme, device);
+    const int status = runProgram(theme, settings);
     tapeEject();  // before the writer closes the file the tape writes to
     return status;
 }
@@ -124,20 +124,20 @@ int runCommandLine(const ProgramInfo& program, const Theme& theme, int argc, cha
         return kUsageStatus;
     }
     const ProgramOptions& options = *parsed.options;
+    RunSettings settings;
     if (options.scoreFile) {
-        useScoreFile(*options.scoreFile);
+        settings.scoreFile = *options.scoreFile;
+    }
+    if (options.palette) {
+        settings.device.palette = *options.palette;
     }
     switch (options.action) {
     case ProgramAction::help: return answer(program, usageText(program));
     case ProgramAction::version: return answer(program, versionText(program));
-    case ProgramAction::scores: return printHighScores(program);
+    case ProgramAction::scores: return printHighScores(program, settings.scoreFile);
     case ProgramAction::play: break;
     }
-    DeviceSettings device;
-    if (options.palette) {
-        device.palette = *options.palette;
-    }
-    return play(program, theme, options, device);
+    return play(program, theme, options, settings);
 }
 
 }  // namespace kavelmir

@@ -5,6 +5,10 @@
 
 namespace kavelmir {
 
-int runWebProgram(const Theme& theme) { return runProgram(theme, DeviceSettings{}, browser::startingRandomState()); }
+int runWebProgram(const Theme& theme) {
+    RunSettings settings;
+    settings.randomState = browser::startingRandomState();
+    return runProgram(theme, settings);
+}
 
 }  // namespace kavelmir

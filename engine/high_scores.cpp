@@ -21,6 +21,7 @@
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -28,25 +29,25 @@ namespace kavelmir {
 namespace {
 
 // Asks for the name of a new entry; the answer is typed in blue.
-std::string askHighScoreName() {
+std::string askHighScoreName(const RunContext& run) {
     printLine(" Congratulations!  You made the High Scores list!");
     setQuestionColours();
     setCursorVisible(true);
     printText(" Please enter your name: ");
     setColor(layout::table::kNameEntry);
-    std::string name = readName(themeText(Slot::anonymous_name));
+    std::string name = readName(themeText(run, Slot::anonymous_name));
     setCursorVisible(false);
     return name;
 }
 
 // A replay asks nobody: where the name was asked it says that nothing is
 // saved, and the name comes as it was typed, from the recording.
-std::string replayHighScoreName() {
+std::string replayHighScoreName(const RunContext& run) {
     printLine(" Congratulations!  You made the High Scores list!");
     setQuestionColours();
     printText(" A replay saves nothing; the name as typed: ");
     setColor(layout::table::kNameEntry);
-    return readName(themeText(Slot::anonymous_name));
+    return readName(themeText(run, Slot::anonymous_name));
 }
 
 template <std::size_t N>
@@ -73,23 +74,17 @@ HighScoreEntry makeEntry(std::string_view name, std::int32_t netWorth, bool died
 
 }  // namespace
 
-HighScoreTable& highScores() {
-    static HighScoreTable table{};
-    return table;
-}
-
-void loadHighScores() {
+void loadHighScores(RunContext& run) {
     if (tapeIsPlaying()) {
         // A replay depends on nothing but its recording, and leaves the file
         // alone: its table starts empty and lives only in the run.
-        highScores() = HighScoreTable{};
+        run.highScores = HighScoreTable{};
         return;
     }
     ScoreFileError failure;
     try {
-        // A file of any other length leaves the table empty, also when an
-        // earlier run in this process (the tests) left entries behind.
-        highScores() = readScoreFile().value_or(HighScoreTable{});
+        // A file of any other length leaves the table empty.
+        run.highScores = readScoreFile(run.scoreFilePath).value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -97,13 +92,13 @@ void loadHighScores() {
     stopForScoreFile(failure);
 }
 
-void checkHighScoresCanBeSaved() {
+void checkHighScoresCanBeSaved(const RunContext& run) {
     if (tapeIsPlaying()) {
         return;  // a replay saves nothing, so any file will do
     }
     ScoreFileError failure;
     try {
-        checkScoreFileWritable();
+        checkScoreFileWritable(run.scoreFilePath);
         return;
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -111,11 +106,11 @@ void checkHighScoresCanBeSaved() {
     stopForScoreFile(failure);
 }
 
-SavedHighScore saveHighScores(const HighScoreEntry& entry) {
+SavedHighScore saveHighScores(RunContext& run, const HighScoreEntry& entry) {
     ScoreFileError failure;
     try {
-        MergedHighScores merged = mergeIntoScoreFile(highScores(), entry);
-        highScores() = merged.table;
+        MergedHighScores merged = mergeIntoScoreFile(run.scoreFilePath, run.highScores, entry);
+        run.highScores = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -124,8 +119,9 @@ SavedHighScore saveHighScores(const HighScoreEntry& entry) {
     stopForScoreFile(failure);
 }
 
-void finishGame(GameState& game) {
-    showStatusPanel(game);
+void finishGame(RunContext& run) {
+    GameState& game = run.game;
+    showStatusPanel(run);
     const std::int32_t netWorth = saturated<std::int32_t>(static_cast<std::int64_t>(game.cash) - game.debt + game.bank);
     game.cash = netWorth;
     const bool died = game.health <= 0;
@@ -136,20 +132,20 @@ void finishGame(GameState& game) {
         // the recording's mark says so, and the entry goes into the replay's
         // table only.
         if (tapeTakeMark()) {
-            const std::string name = replayHighScoreName();
-            saved.place = findHighScorePlace(highScores(), netWorth);
+            const std::string name = replayHighScoreName(run);
+            saved.place = findHighScorePlace(run.highScores, netWorth);
             if (saved.place) {
-                insertHighScore(highScores(), *saved.place, makeEntry(name, netWorth, died));
+                insertHighScore(run.highScores, *saved.place, makeEntry(name, netWorth, died));
             }
         }
-    } else if (findHighScorePlace(highScores(), netWorth)) {
+    } else if (findHighScorePlace(run.highScores, netWorth)) {
         tapeRecordLine(kNameEntryLine);  // before the name's keys, for a replay to find them
-        const std::string name = askHighScoreName();
-        saved = saveHighScores(makeEntry(name, netWorth, died));
+        const std::string name = askHighScoreName(run);
+        saved = saveHighScores(run, makeEntry(name, netWorth, died));
     }
-    showHighScoreScreen(highScores(), saved.place, netWorth, died);
+    showHighScoreScreen(run.theme, run.highScores, saved.place, netWorth, died);
     if (saved.keptAs) {
-        showKeptAsideNote(scoreFilePath(), *saved.keptAs);
+        showKeptAsideNote(run.scoreFilePath, *saved.keptAs);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 #include "engine/state/stash.hpp"
 #include "engine/travel.hpp"
 #include "themes/theme.hpp"
@@ -21,13 +22,13 @@ namespace {
 
 // The bottom rows become the buy or sell prompt: the trade question is wiped
 // (column 80 is left alone) and the prompt stands on row 24.
-void showItemPrompt(Slot prompt) {
+void showItemPrompt(const RunContext& run, Slot prompt) {
     locate(layout::kBottomRow, 1);
     printSpaces(kScreenColumns - 1);
     setQuestionColours();
     locate(layout::kItemPromptRow, 1);
     setCursorVisible(true);
-    printText(themeText(prompt));
+    printText(themeText(run, prompt));
     setNormalColours();
 }
 
@@ -44,7 +45,8 @@ std::optional<int> boardPosition(Key key) {
 // player presses Enter. Other keys, letters past the board and items that do
 // not pass are ignored.
 template <typename Acceptable>
-std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
+std::optional<int> chooseItem(RunContext& run, Acceptable acceptable) {
+    const GameState& game = run.game;
     for (;;) {
         const Key key = waitForKey().upperCased();
         if (key == keys::enter) {
@@ -61,14 +63,16 @@ std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
 }
 
 // One draw: the notoriety a deal adds.
-void raiseHeat(GameState& game, bool buying, std::int32_t units) {
+void raiseHeat(RunContext& run, bool buying, std::int32_t units) {
+    GameState& game = run.game;
     // Trades a day are unbounded, so the heat stops at its limit.
-    game.heat = addSaturated<std::int16_t>(game.heat, floorOf(draw() * heatRange(buying, units)));
+    game.heat = addSaturated<std::int16_t>(game.heat, floorOf(draw(run) * heatRange(buying, units)));
 }
 
-void buy(GameState& game) {
-    showItemPrompt(Slot::buy_prompt);
-    const std::optional<int> chosen = chooseItem(game, [&](int item) { return game.market[item].price > 0; });
+void buy(RunContext& run) {
+    GameState& game = run.game;
+    showItemPrompt(run, Slot::buy_prompt);
+    const std::optional<int> chosen = chooseItem(run, [&](int item) { return game.market[item].price > 0; });
     if (!chosen) {
         return;
     }
@@ -93,12 +97,13 @@ void buy(GameState& game) {
     // The space test above means every unit fits; the holding is named after
     // the item, as the board names it.
     gainUpTo(game, item, amount);
-    raiseHeat(game, true, amount);
+    raiseHeat(run, true, amount);
 }
 
-void sell(GameState& game) {
-    showItemPrompt(Slot::sell_prompt);
-    const std::optional<int> chosen = chooseItem(game, [&](int item) { return game.holdings[item].count > 0; });
+void sell(RunContext& run) {
+    GameState& game = run.game;
+    showItemPrompt(run, Slot::sell_prompt);
+    const std::optional<int> chosen = chooseItem(run, [&](int item) { return game.holdings[item].count > 0; });
     if (!chosen) {
         return;
     }
@@ -121,12 +126,13 @@ void sell(GameState& game) {
     }
     game.cash = addSaturated<std::int32_t>(game.cash, static_cast<std::int64_t>(amount) * price);
     loseUpTo(game, item, amount);  // no more than is held, checked above
-    raiseHeat(game, false, amount);
+    raiseHeat(run, false, amount);
 }
 
 }  // namespace
 
-TradeQuestion tradeQuestion(const GameState& game) {
+TradeQuestion tradeQuestion(RunContext& run) {
+    const GameState& game = run.game;
     TradeQuestion question{"Will you ", "J"};
     if (game.freeSpace > 0 && game.cash > 0) {
         question.text += "B>uy, ";
@@ -153,19 +159,19 @@ int heatRange(bool buying, std::int32_t units) {
     return 10;
 }
 
-Journey tradeMenu(GameState& game) {
-    const TradeQuestion question = tradeQuestion(game);
+Journey tradeMenu(RunContext& run) {
+    const TradeQuestion question = tradeQuestion(run);
     setQuestionColours();
     locate(layout::kBottomRow, (kScreenColumns - static_cast<int>(question.text.size())) / 2);
     printText(question.text);
     const Key key = askKey(question.keys);
     Journey journey = Journey::stayed;
     if (key == Key::character('B')) {
-        buy(game);
+        buy(run);
     } else if (key == Key::character('S')) {
-        sell(game);
+        sell(run);
     } else {
-        journey = travelMenu(game);
+        journey = travelMenu(run);
     }
     setCursorVisible(false);
     return journey;

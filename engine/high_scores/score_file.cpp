@@ -31,14 +31,14 @@ constexpr std::string_view kNotRegular = "is not a regular file";
 // standard error for a look from the command line, whose output is the table.
 enum class LockNotice { onScreen, onStandardError };
 
-void sayWaiting(LockNotice notice) {
+void sayWaiting(const std::string& path, LockNotice notice) {
     if (notice == LockNotice::onScreen) {
-        showLockNotice(scoreFilePath());
+        showLockNotice(path);
         waitTicks(1);  // shows it
         return;
     }
     const std::string line = std::string(program_invocation_short_name) + ": waiting for " +
-                             escapedControls(shownPath(scoreFilePath())) + ", which another program is using...\n";
+                             escapedControls(shownPath(path)) + ", which another program is using...\n";
     (void)std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -46,15 +46,15 @@ void sayWaiting(LockNotice notice) {
 // usually lets go within a moment, so the first second is spent trying at
 // every tick; after that the wait is explained and left to the kernel, as
 // long as it takes (Ctrl+C ends it like any other).
-void lockScoreFile(const Descriptor& file, int kind, LockNotice notice) {
+void lockScoreFile(const std::string& path, const Descriptor& file, int kind, LockNotice notice) {
     for (int waited = 0; retryInterrupted([&] { return ::flock(file.get(), kind | LOCK_NB); }) != 0; ++waited) {
         if (errno != EWOULDBLOCK) {
-            failWith(scoreFilePath(), errno);
+            failWith(path, errno);
         }
         if (waited == kLockNoticeTicks) {
-            sayWaiting(notice);
+            sayWaiting(path, notice);
             if (retryInterrupted([&] { return ::flock(file.get(), kind); }) != 0) {
-                failWith(scoreFilePath(), errno);
+                failWith(path, errno);
             }
             return;
         }
@@ -71,10 +71,10 @@ struct FileContents {
     std::optional<ScoreFileBytes> head;
 };
 
-FileContents readContents(const Descriptor& file) {
+FileContents readContents(const std::string& path, const Descriptor& file) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        failWith(scoreFilePath(), errno);
+        failWith(path, errno);
     }
     FileContents contents{status.st_size, S_ISREG(status.st_mode),
                           !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode), std::nullopt};
@@ -87,7 +87,7 @@ FileContents readContents(const Descriptor& file) {
         const ssize_t n = retryInterrupted(
             [&] { return ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got)); });
         if (n < 0) {
-            failWith(scoreFilePath(), errno);
+            failWith(path, errno);
         }
         if (n == 0) {
             return contents;
@@ -108,8 +108,8 @@ std::optional<HighScoreTable> tableOf(const FileContents& contents) {
 
 bool tooLargeToKeep(const FileContents& contents) { return contents.regular && contents.length > kLargestKeptFile; }
 
-[[noreturn]] void failAsTooLarge(off_t length) {
-    failBecause(scoreFilePath(), "is " + std::to_string(length) + " bytes long, too large to be a score table");
+[[noreturn]] void failAsTooLarge(const std::string& path, off_t length) {
+    failBecause(path, "is " + std::to_string(length) + " bytes long, too large to be a score table");
 }
 
 // Empty files and files that are not plain files hold nothing to keep.
@@ -117,96 +117,88 @@ bool mustKeepAside(const FileContents& contents) {
     return contents.regular && contents.length != 0 && contents.length != kHighScoreFileSize;
 }
 
-void writeTable(const Descriptor& file, const HighScoreTable& table, bool cutToTable) {
+void writeTable(const std::string& path, const Descriptor& file, const HighScoreTable& table, bool cutToTable) {
     const ScoreFileBytes bytes = encodeHighScoreTable(table);
-    writeAllAt(file.get(), bytes.data(), bytes.size(), 0, scoreFilePath());
+    writeAllAt(file.get(), bytes.data(), bytes.size(), 0, path);
     if (cutToTable && ::ftruncate(file.get(), kHighScoreFileSize) != 0) {
-        failWith(scoreFilePath(), errno);
+        failWith(path, errno);
     }
     // EINVAL and EROFS here mean a special file that cannot be synced; what
     // was written has gone through all the same.
     if (::fsync(file.get()) != 0 && errno != EINVAL && errno != EROFS) {
-        failWith(scoreFilePath(), errno);
+        failWith(path, errno);
     }
-}
-
-std::string& chosenScoreFilePath() {
-    static std::string path = kHighScoreFileName;
-    return path;
 }
 
 }  // namespace
 
-void useScoreFile(std::string path) { chosenScoreFilePath() = std::move(path); }
-
-const std::string& scoreFilePath() { return chosenScoreFilePath(); }
-
-std::optional<HighScoreTable> readScoreFile() {
-    OpenedPath file = openScorePath(scoreFilePath(), Access::asMuchAsAllowed, WhenMissing::create);
-    lockScoreFile(file.file, LOCK_SH, LockNotice::onScreen);
-    return tableOf(readContents(file.file));
+std::optional<HighScoreTable> readScoreFile(const std::string& path) {
+    OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::create);
+    lockScoreFile(path, file.file, LOCK_SH, LockNotice::onScreen);
+    return tableOf(readContents(path, file.file));
 }
 
-MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
-    OpenedPath file = openScorePath(scoreFilePath(), Access::readWrite, WhenMissing::create);
-    lockScoreFile(file.file, LOCK_EX, LockNotice::onScreen);
-    const FileContents contents = readContents(file.file);
+MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+                                    const HighScoreEntry& entry) {
+    OpenedPath file = openScorePath(path, Access::readWrite, WhenMissing::create);
+    lockScoreFile(path, file.file, LOCK_EX, LockNotice::onScreen);
+    const FileContents contents = readContents(path, file.file);
     MergedHighScores merged{tableOf(contents).value_or(fallback), std::nullopt, std::nullopt};
     merged.place = findHighScorePlace(merged.table, entry.score);
     if (merged.place) {
         insertHighScore(merged.table, *merged.place, entry);
         if (tooLargeToKeep(contents)) {
-            failAsTooLarge(contents.length);
+            failAsTooLarge(path, contents.length);
         }
         if (!contents.seekable) {
-            failBecause(scoreFilePath(), kNotRegular);
+            failBecause(path, kNotRegular);
         }
         if (mustKeepAside(contents)) {
-            merged.keptAs = keepAside(file, scoreFilePath());
+            merged.keptAs = keepAside(file, path);
         }
-        writeTable(file.file, merged.table, contents.regular && contents.length > kHighScoreFileSize);
+        writeTable(path, file.file, merged.table, contents.regular && contents.length > kHighScoreFileSize);
     }
     // Releases the lock, after the data is on the disk.
     if (!file.file.close()) {
-        failWith(scoreFilePath(), errno);
+        failWith(path, errno);
     }
     return merged;
 }
 
-std::optional<HighScoreTable> peekScoreFile() {
-    OpenedPath file = openScorePath(scoreFilePath(), Access::readOnly, WhenMissing::leave);
+std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
+    OpenedPath file = openScorePath(path, Access::readOnly, WhenMissing::leave);
     if (!file.file.isOpen()) {
         return std::nullopt;
     }
     struct stat status {};
     if (::fstat(file.file.get(), &status) != 0) {
-        failWith(scoreFilePath(), errno);
+        failWith(path, errno);
     }
     // A game cannot open a directory for writing and stops; say the same here.
     if (S_ISDIR(status.st_mode)) {
-        failWith(scoreFilePath(), EISDIR);
+        failWith(path, EISDIR);
     }
-    lockScoreFile(file.file, LOCK_SH, LockNotice::onStandardError);
-    return tableOf(readContents(file.file));
+    lockScoreFile(path, file.file, LOCK_SH, LockNotice::onStandardError);
+    return tableOf(readContents(path, file.file));
 }
 
-void checkScoreFileWritable() {
-    const OpenedPath file = openScorePath(scoreFilePath(), Access::asMuchAsAllowed, WhenMissing::leave);
+void checkScoreFileWritable(const std::string& path) {
+    const OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::leave);
     if (!file.file.isOpen()) {
         return;  // gone since the read: a save creates it again
     }
     struct stat status {};
     if (::fstat(file.file.get(), &status) != 0) {
-        failWith(scoreFilePath(), errno);
+        failWith(path, errno);
     }
     if (!S_ISREG(status.st_mode)) {
-        failBecause(scoreFilePath(), kNotRegular);
+        failBecause(path, kNotRegular);
     }
     if ((::fcntl(file.file.get(), F_GETFL) & O_ACCMODE) == O_RDONLY) {
-        failBecause(scoreFilePath(), "is read-only");
+        failBecause(path, "is read-only");
     }
     if (status.st_size > kLargestKeptFile) {
-        failAsTooLarge(status.st_size);
+        failAsTooLarge(path, status.st_size);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// kavelmir.sco in the current directory: 920 bytes, no header. Both programs
+// The high-score file (kavelmir.sco in the current directory unless the
+// program names another; every function takes its path): 920 bytes, no
+// header. Both programs
 // may run at once from one directory, so every access holds a lock on the
 // file: shared for reading, exclusive for the read-merge-write of a save.
 // The file is opened, used and closed within each read or save, and reached
@@ -8,14 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/high_scores/entry.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
-
-// The file every read and save of this run uses: kavelmir.sco in the current
-// directory unless the program is told otherwise before the first read.
-void useScoreFile(std::string path);
-[[nodiscard]] const std::string& scoreFilePath();
 
 // A failing file operation: `message` names the file and the reason
 // ("kavelmir.sco: Permission denied"). The file is already closed (and its
@@ -36,7 +33,7 @@ struct ScoreFileError {
 
 // The table at the start of a game: the file is created empty when missing,
 // and one that can only be read will do. Nothing when its length is not 920.
-[[nodiscard]] std::optional<HighScoreTable> readScoreFile();
+[[nodiscard]] std::optional<HighScoreTable> readScoreFile(const std::string& path);
 
 struct MergedHighScores {
     HighScoreTable table;               // the file's table (or `fallback`) with the entry placed
@@ -50,18 +47,19 @@ struct MergedHighScores {
 // any bytes at all is first kept aside (kept_copy.hpp) and then cut to the
 // 920 bytes of the table, so the next start reads it again; one larger than
 // a kept copy may be is not touched at all.
-[[nodiscard]] MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry);
+[[nodiscard]] MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+                                                  const HighScoreEntry& entry);
 
 // The same read for a look at the table outside a game: the file is only
 // ever opened for reading, so a missing file stays missing and nothing on
 // the disk changes. Nothing when there is no file or its length is not 920;
 // a directory in its place is an error, as for a game.
-[[nodiscard]] std::optional<HighScoreTable> peekScoreFile();
+[[nodiscard]] std::optional<HighScoreTable> peekScoreFile(const std::string& path);
 
 // At the start, after the read: fails when a save could not write the table
 // into what is there now (a read-only file, a FIFO, a device, a file too
 // large to be kept aside), so that the player learns it before the game
 // rather than after it. Changes nothing.
-void checkScoreFileWritable();
+void checkScoreFileWritable(const std::string& path);
 
 }  // namespace kavelmir

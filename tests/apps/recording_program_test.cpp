@@ -62,10 +62,8 @@ ProgramRun runWith(const Edition& edition, std::vector<std::string> arguments, c
     scripted::reset();
     scripted::setLocalTime(clock);
     scripted::pushKeys(keys);
-    setRandomState(kStartState);
     fixToday({});
     fixTimeOfDay(std::nullopt);
-    useScoreFile(kHighScoreFileName);  // the command line sets it only when asked
     ProgramRun run;
     collected = &run.frames;
     scripted::setFrameWatcher(collectFrame);
@@ -93,16 +91,16 @@ void writeFile(const std::filesystem::path& path, std::string_view text) {
 // A whole game of the trader's from `randomState`, in the current directory's
 // high-score file.
 WholeGameRun traderGame(const Theme& theme, std::uint32_t randomState) {
-    useScoreFile(kHighScoreFileName);
     fixToday({});
     fixTimeOfDay(std::nullopt);
     return playWholeGame(theme, randomState);
 }
 
 std::uint32_t stateAfterSeeding(std::string_view seed) {
-    setRandomState(kStartState);
-    seedRandom(seedValue(*parseSeed(seed)));
-    return randomState();
+    RandomSource random;
+    setRandomState(random, kStartState);
+    seedRandom(random, seedValue(*parseSeed(seed)));
+    return random.state;
 }
 
 // The date line and the rows of the board or message under the panel.

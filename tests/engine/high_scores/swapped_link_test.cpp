@@ -59,7 +59,7 @@ TEST_F(SwappedLink, ASaveNeverWritesThroughALinkSwappedInWhileItOpens) {
     int refused = 0;
     for (int i = 0; i < kSaves; ++i) {
         try {
-            (void)mergeIntoScoreFile({}, scoreEntry("Root", 1000 + i));
+            (void)mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Root", 1000 + i));
             ++saved;
         } catch (const ScoreFileError&) {
             ++refused;

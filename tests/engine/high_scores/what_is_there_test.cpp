@@ -121,7 +121,8 @@ void aFileOf1MiBAndAByte() {
     writeFileBytes(kFile, bytes);
 }
 
-void aNameTooLongForTheSystem() { useScoreFile(kLongName); }
+// Nothing to plant: the case names the file by kLongName (pathOf).
+void aNameTooLongForTheSystem() {}
 
 enum class Player {
     runner,             // whoever runs the tests
@@ -216,6 +217,8 @@ std::string fingerprint(const std::string& path) {
 
 // How one step ended: "starts", "saves" or "stops", then the reason noted
 // for standard error, then the whole screen as one text.
+std::string pathOf(const AtPath& c) { return c.plant == aNameTooLongForTheSystem ? kLongName : kFile; }
+
 std::string reportOf(const std::string& outcome) {
     std::string report = outcome + "\n" + scripted::stopReason() + "\n";
     for (int row = 1; row <= 25; ++row) {
@@ -226,10 +229,10 @@ std::string reportOf(const std::string& outcome) {
 
 // The program's start, as far as the first game: the introduction waits for
 // a key nobody typed.
-std::string theStart() {
+std::string theStart(const std::string& path) {
     scripted::pushKey(Key::character('x'));  // for the stop's pause
     try {
-        const int status = runProgram(kKavelmirTheme, {}, 0x123400);
+        const int status = runProgram(kKavelmirTheme, RunSettings{{}, path, 0x123400});
         return reportOf("stops with status " + std::to_string(status));
     } catch (const scripted::KeysExhausted&) {
         return reportOf("starts");
@@ -237,37 +240,31 @@ std::string theStart() {
 }
 
 // A game that beats every planted table ends and saves.
-std::string theSave() {
+std::string theSave(const std::string& path) {
     scripted::pushKeys(typed("Bo"));
-    GameState game = endedGame(300000, 0, 0);
-    const std::optional<int> status = stopStatusOf([&] { finishGame(game); });
+    RunContext saving(scoreTestTheme(), path);
+    saving.game = endedGame(300000, 0, 0);
+    const std::optional<int> status = stopStatusOf([&] { finishGame(saving); });
     return reportOf(status ? "stops with status " + std::to_string(*status) : std::string("saves"));
 }
 
 class WhatIsThere : public ScoreDirTest {
 protected:
-    void TearDown() override {
-        useScoreFile(kHighScoreFileName);
-        ScoreDirTest::TearDown();
-    }
-
     // Plants what the case puts at the path, then runs `step` as the case's
     // player; checks what the screen and standard error say, and that the
     // files the case names are as they were. Returns the outcome's line.
-    std::string run(const AtPath& c, const std::function<std::string()>& step, const std::string& stop,
-                    std::vector<std::string> untouched) {
+    std::string tryAt(const AtPath& c, const std::function<std::string()>& step, const std::string& stop,
+                      std::vector<std::string> untouched) {
         for (const auto& item : fs::directory_iterator(directory)) {
             fs::remove_all(item.path());
         }
         EXPECT_EQ(::chmod(directory.c_str(), c.player == Player::withoutPrivileges ? 0777 : 0700), 0);
-        useScoreFile(kHighScoreFileName);
         c.plant();
         untouched.insert(untouched.end(), c.untouched.begin(), c.untouched.end());
         std::vector<std::string> before;
         for (const std::string& path : untouched) {
             before.push_back(fingerprint(path));
         }
-        highScores() = {};
         closeConsole();
         scripted::reset();
         openConsole();
@@ -317,9 +314,9 @@ TEST_F(WhatIsThere, TheStartPlaysOnlyWithAFileASaveCanWrite) {
         }
         // The start reads and changes nothing; only a missing file is made, empty.
         const bool missing = c.plant == ownLinkToNothingYet;
-        const std::string outcome =
-            run(c, theStart, c.startStop,
-                missing || c.savedIn.empty() ? std::vector<std::string>{} : std::vector{c.savedIn});
+        const std::string outcome = tryAt(
+            c, [&c] { return theStart(pathOf(c)); }, c.startStop,
+            missing || c.savedIn.empty() ? std::vector<std::string>{} : std::vector{c.savedIn});
         if (outcome == "cannot give up root") {
             std::cout << "[  SKIPPED ] " << c.what << ": cannot give up root\n";
             continue;
@@ -338,7 +335,7 @@ TEST_F(WhatIsThere, ASaveWritesOnlyWhereThePlayerWouldExpect) {
         if (mustSkip(c)) {
             continue;
         }
-        const std::string outcome = run(c, theSave, c.saveStop, {});
+        const std::string outcome = tryAt(c, [&c] { return theSave(pathOf(c)); }, c.saveStop, {});
         if (outcome == "cannot give up root") {
             std::cout << "[  SKIPPED ] " << c.what << ": cannot give up root\n";
             continue;
