@@ -100,13 +100,12 @@ int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& o
         writer = std::move(opened.writer);
         tapeRecordTo(writer.fd());
     }
-    if (seed) {
-        fixTimeOfDay(seed->hundredths);
-    }
     if (options.replayFile || options.recordFile) {
         fixToday(date);
     }
-    const int status = runProgram(theme, settings);
+    RunSettings seeded = settings;
+    seeded.seed = seed;
+    const int status = runProgram(theme, seeded);
     tapeEject();  // before the writer closes the file the tape writes to
     return status;
 }

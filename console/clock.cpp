@@ -11,13 +11,10 @@ namespace kavelmir {
 namespace {
 
 std::string fixedToday;
-std::optional<std::uint32_t> fixedTimeOfDay;
 
 }  // namespace
 
 void fixToday(std::string date) { fixedToday = std::move(date); }
-
-void fixTimeOfDay(std::optional<std::uint32_t> hundredths) { fixedTimeOfDay = hundredths; }
 
 std::string today() {
     if (!fixedToday.empty()) {
@@ -30,9 +27,6 @@ std::string today() {
 }
 
 float timeOfDay() {
-    if (fixedTimeOfDay) {
-        return static_cast<float>(*fixedTimeOfDay) / 100.0F;
-    }
     const device::LocalTime now = device::localTime();
     const int hundredths = ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
     // Below 2^24, so exact as a float; one float division rounds once.

@@ -44,10 +44,6 @@ void waitTicks(int count);
 // the clock says: a recorded run keeps the date it started on, and its replay
 // the date it was recorded on. An empty text gives the clock's date again.
 void fixToday(std::string date);
-// Makes timeOfDay() give `hundredths` over 100, the seconds since midnight,
-// for the rest of the run, so that the run's one seeding takes a seed of the
-// player's choosing; nothing gives the clock's time again.
-void fixTimeOfDay(std::optional<std::uint32_t> hundredths);
 [[nodiscard]] float timeOfDay();
 
 // The fatal stop: the message, "Hit any key to return to system", one key,

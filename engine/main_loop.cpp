@@ -54,12 +54,15 @@ bool askPlayAgain() {
 
 int runProgram(const Theme& theme, const RunSettings& settings) {
     RunContext run(theme, settings.scoreFile);
-    return runProgram(run, settings.device, settings.randomState);
+    return runProgram(run, settings.device, settings.randomState, settings.seed);
 }
 
-int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std::uint32_t> randomState) {
+int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std::uint32_t> randomState,
+               std::optional<Seed> seed) {
     try {
-        seedRandom(run.random, timeOfDay());  // the run's only seeding: every game draws from one sequence
+        // The run's only seeding: every game draws from one sequence. A seed
+        // stands for a time of day and seeds exactly as the clock would.
+        seedRandom(run.random, seed ? seedValue(*seed) : timeOfDay());
         if (randomState) {
             setRandomState(run.random, *randomState);
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/device_settings.hpp"
+#include "engine/recording/seed.hpp"
 #include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
@@ -22,6 +23,9 @@ struct RunSettings {
     // When given, replaces the state the seeding from the clock would give
     // (tests and the soak replay runs from a known state).
     std::optional<std::uint32_t> randomState;
+    // The seed the random source starts from (--seed, --daily, a
+    // recording's); without one, the time of day, as the clock gives it.
+    std::optional<Seed> seed{};
 };
 
 // Makes the run of a program and plays games until the player declines
@@ -32,7 +36,7 @@ int runProgram(const Theme& theme, const RunSettings& settings = {});
 // afterwards. A fatal stop returns its status with the console already
 // closed; anything else thrown passes through with the console open.
 int runProgram(RunContext& run, const DeviceSettings& device = {},
-               std::optional<std::uint32_t> randomState = std::nullopt);
+               std::optional<std::uint32_t> randomState = std::nullopt, std::optional<Seed> seed = std::nullopt);
 
 // Sets the state for a fresh game and reads the theme's places and goods.
 void newGame(RunContext& run);

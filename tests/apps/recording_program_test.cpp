@@ -63,7 +63,6 @@ ProgramRun runWith(const Edition& edition, std::vector<std::string> arguments, c
     scripted::setLocalTime(clock);
     scripted::pushKeys(keys);
     fixToday({});
-    fixTimeOfDay(std::nullopt);
     ProgramRun run;
     collected = &run.frames;
     scripted::setFrameWatcher(collectFrame);
@@ -92,7 +91,6 @@ void writeFile(const std::filesystem::path& path, std::string_view text) {
 // high-score file.
 WholeGameRun traderGame(const Theme& theme, std::uint32_t randomState) {
     fixToday({});
-    fixTimeOfDay(std::nullopt);
     return playWholeGame(theme, randomState);
 }
 
