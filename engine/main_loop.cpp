@@ -8,6 +8,7 @@
 #include "engine/daily_turn.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/intro.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
