@@ -368,6 +368,42 @@ TEST(SeedsOnTheCommandLine, TheDailyGameIsTheSeedOfTheDate) {
     EXPECT_NE(boards[0], boards[1]);
 }
 
+// Recordings kept with the tests, each with the screens its replay must reach
+// after some of its lines and at its end. Every build replays them, with
+// either compiler: a game depends on nothing but its seed, its date and its
+// keys, so a build whose arithmetic or draws drifted shows other screens.
+TEST(RecordingAndReplay, KeptRecordingsReplayToTheirKeptScreensOnEveryBuild) {
+    const struct {
+        std::string_view file;
+        const Edition* edition;
+    } kept[] = {{"kavelmir_43200", &kKavelmir}, {"gravolta_61505.37", &kGravolta}};
+    const std::filesystem::path folder = KAVELMIR_RECORDINGS_DIR;
+    for (const auto& recording : kept) {
+        SCOPED_TRACE(std::string(recording.file));
+        const std::string whole = fileText(folder / (std::string(recording.file) + ".rec"));
+        ASSERT_FALSE(whole.empty());
+        const ScratchDirectory directory;
+        ASSERT_TRUE(directory.ready());
+        std::string screens;
+        for (const int cut : {50, 120, 200, 0}) {
+            std::size_t end = 0;
+            for (int line = 0; cut > 0 && line < cut; ++line) {
+                end = whole.find('\n', end) + 1;
+            }
+            writeFile("replay.rec", cut > 0 ? whole.substr(0, end) : whole);
+            const ProgramRun run =
+                runWith(*recording.edition, {"--replay=replay.rec", "--replay-speed=0"}, {}, {2030, 3, 3, 3, 3, 3, 3});
+            ASSERT_EQ(run.status, 0) << run.errors;
+            ASSERT_FALSE(run.frames.empty());
+            screens += cut > 0 ? "after line " + std::to_string(cut) + "\n" : std::string("at the end\n");
+            for (int row = 1; row <= kScreenRows; ++row) {
+                screens += rowText(run.frames.back(), row) + "\n";
+            }
+        }
+        EXPECT_EQ(screens, fileText(folder / (std::string(recording.file) + ".screens")));
+    }
+}
+
 }  // namespace
 
 }  // namespace kavelmir

@@ -121,6 +121,9 @@ void aFileOf1MiBAndAByte() {
     writeFileBytes(kFile, bytes);
 }
 
+// The installed game started in a directory the player may not write to.
+void nothingInADirectoryOfOthers() { ASSERT_EQ(::chmod(".", 0555), 0); }
+
 // Nothing to plant: the case names the file by kLongName (pathOf).
 void aNameTooLongForTheSystem() {}
 
@@ -190,6 +193,8 @@ std::vector<AtPath> whatCanBeThere() {
          "",          "",          kFile,                 false, kept, {},                     {kept + ".1"}},
         {"a file of 1 MiB and a byte",              aFileOf1MiBAndAByte,     Player::runner,
          kJustTooLarge, kJustTooLarge, "",                false, "",   {kFile},                {kept}},
+        {"nothing, in a directory the player may not write to", nothingInADirectoryOfOthers, Player::withoutPrivileges,
+         denied,      denied,      "",                    false, "",   {},                     {kFile, kept}},
         {"a name too long for the system",          aNameTooLongForTheSystem, Player::runner,
          kTooLong,    kTooLong,    "",                    false, "",   {},                     {}},
     };
@@ -267,7 +272,7 @@ protected:
         }
         closeConsole();
         scripted::reset();
-        openConsole();
+        openConsole({}, kStopPrompt);
         std::optional<std::string> report;
         if (c.player == Player::withoutPrivileges) {
             report = runWithoutPrivileges(step);
