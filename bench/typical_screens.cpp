@@ -22,13 +22,11 @@ std::string padded(std::string_view name) {
 
 GameState typicalGame(const Theme& theme) {
     GameState game;
-    game.cash = 2000;
-    game.debt = 5500;
-    game.health = 100;
-    game.freeSpace = 100;
+    startNewGame(game, theme);
+    game.debt = 5500;  // a day's interest
     game.day = 2;
     game.year = 1996;
-    game.currentLocationName = std::string(theme.locationName(1));
+    game.currentLocationName = game.locationNames[1];
     const int prices[kItems] = {1200, 0, 480, 0, 35, 2650, 0, 1800, 240, 0, 110, 420};
     for (int item = 1; item <= kItems; ++item) {
         game.market[item] = MarketSlot{padded(theme.itemName(item)), prices[item - 1]};

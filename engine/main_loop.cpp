@@ -87,35 +87,8 @@ int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std:
 }
 
 void newGame(RunContext& run) {
-    GameState& game = run.game;
-    game.firstDay = true;
-    game.freeSpace = 100;
-    game.carried = 0;
-    game.heat = 0;
-    game.health = 100;
-    game.bank = 0;
-    game.debt = 5000;
-    game.guns.clear();
-    game.cash = 2000;
-    game.location = 1;
-
-    game.year = static_cast<std::int16_t>(roundedOf(draw(run) * 49 + 1950));  // 1950 to 1999
-    game.day = 1;
-
-    // The theme's places and goods are read afresh for every game.
-    for (int location = 1; location <= kLocations; ++location) {
-        game.locationNames[location] = std::string(run.theme.locationName(location));
-    }
-    for (int item = 1; item <= kItems; ++item) {
-        CatalogueItem& row = game.catalogue[item];
-        const CatalogueNumbers& numbers = kCatalogueNumbers.at(static_cast<std::size_t>(item - 1));
-        row.name = fixedField(run.theme.itemName(item), kNameWidth);
-        row.basePrice = numbers.basePrice;
-        row.spread = numbers.spread;
-        row.surgeFlag = numbers.surgeFlag;
-        row.floodFlag = numbers.floodFlag;
-        game.holdings[item].count = 0;
-    }
+    startNewGame(run.game, run.theme);
+    run.game.year = static_cast<std::int16_t>(roundedOf(draw(run) * 49 + 1950));  // 1950 to 1999
 }
 
 int advanceDate(GameState& game) {

@@ -38,7 +38,7 @@ int runProgram(const Theme& theme, const RunSettings& settings = {});
 int runProgram(RunContext& run, const DeviceSettings& device = {},
                std::optional<std::uint32_t> randomState = std::nullopt, std::optional<Seed> seed = std::nullopt);
 
-// Sets the state for a fresh game and reads the theme's places and goods.
+// Sets the state for a fresh game (startNewGame) and draws its year.
 void newGame(RunContext& run);
 
 // Moves the date one day on; yields the new day number (32 after the 31st,

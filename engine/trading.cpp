@@ -62,6 +62,18 @@ std::optional<int> chooseItem(RunContext& run, Acceptable acceptable) {
     }
 }
 
+// How many of the chosen item, asked where the cursor stands: the most the
+// player could deal in, between the question's two parts, and the amount
+// typed after it (0 for none, Esc or nothing).
+std::int32_t askQuantity(std::string_view lead, std::int32_t most, std::string_view question) {
+    setQuestionColours();
+    printText(lead);
+    printText(numberText(most));
+    printText(question);
+    setNormalColours();
+    return readAmount();
+}
+
 // One draw: the notoriety a deal adds.
 void raiseHeat(RunContext& run, bool buying, std::int32_t units) {
     GameState& game = run.game;
@@ -80,12 +92,7 @@ void buy(RunContext& run) {
     const MarketSlot& slot = game.market[item];
     printText(trimmedRight(slot.name));
     locate(layout::kBottomRow, 1);
-    setQuestionColours();
-    printText(" You can afford");
-    printText(numberText(game.cash / slot.price));
-    printText(".  How many do you buy? ");
-    setNormalColours();
-    const std::int32_t amount = readAmount();
+    const std::int32_t amount = askQuantity(" You can afford", game.cash / slot.price, ".  How many do you buy? ");
 
     // The cost is formed in 64 bits: a nine-digit amount at a surged price
     // would not fit in 32, and any amount that passes the space test fits.
@@ -115,12 +122,7 @@ void sell(RunContext& run) {
     if (price <= 0) {  // only items on today's board can be chosen, so never
         return;
     }
-    setQuestionColours();
-    printText(" You have");
-    printText(numberText(holding.count));
-    printText(".  How many do you sell? ");
-    setNormalColours();
-    const std::int32_t amount = readAmount();
+    const std::int32_t amount = askQuantity(" You have", holding.count, ".  How many do you sell? ");
     if (amount <= 0 || amount > holding.count) {
         return;
     }

@@ -13,28 +13,16 @@
 namespace kavelmir {
 
 GameState encounterDay() {
-    const Theme& theme = encounterTheme();
     GameState game;
-    game.cash = 2000;
-    game.bank = 0;
-    game.debt = 5500;
-    game.health = 100;
-    game.freeSpace = 100;
-    game.carried = 0;
-    game.heat = 0;
+    startNewGame(game, encounterTheme());
+    game.debt = 5500;  // a day's interest
     game.location = 3;
     game.day = 2;
     game.year = 1986;
     game.firstDay = false;
-    for (int location = 1; location <= kLocations; ++location) {
-        game.locationNames[location] = std::string(theme.locationNames[static_cast<std::size_t>(location - 1)]);
-    }
     game.currentLocationName = game.locationNames[game.location];
     for (int item = 1; item <= kItems; ++item) {
-        std::string name(theme.itemNames[static_cast<std::size_t>(item - 1)]);
-        name.resize(kNameWidth, ' ');
-        game.catalogue[item].name = name;
-        game.holdings[item].name = name;
+        game.holdings[item].name = game.catalogue[item].name;
     }
     return game;
 }
