@@ -17,6 +17,7 @@
 #include "engine/high_scores/screen.hpp"
 #include "engine/high_scores/table.hpp"
 #include "engine/recording/recording.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
