@@ -67,7 +67,7 @@ int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std:
         if (randomState) {
             setRandomState(run.random, *randomState);
         }
-        openConsole(device);
+        openConsole(device, kStopPrompt);
         loadHighScores(run);
         checkHighScoresCanBeSaved(run);
         for (bool firstGame = true;; firstGame = false) {

@@ -11,6 +11,9 @@
 
 namespace kavelmir {
 
+// What the fatal stop says under its message, before it waits for a key.
+inline constexpr std::string_view kStopPrompt = "Hit any key to return to system";
+
 void setQuestionColours();
 void setNormalColours();
 
