@@ -93,7 +93,9 @@
     // In the text field a character comes as input (a phone's keyboard
     // sends no usable key code); the other keys come from here.
     if (typing && code >= 0x20 && code <= 0x7e) return;
-    if (KEPT_FROM_BROWSER.has(event.key) || (code >= 0x20 && code <= 0x7e)) event.preventDefault();
+    // Alt combinations stay the browser's (Alt+Left goes back a page), as
+    // the game takes none of them.
+    if (!event.altKey && (KEPT_FROM_BROWSER.has(event.key) || (code >= 0x20 && code <= 0x7e))) event.preventDefault();
     deliverKey(code);
   });
 
