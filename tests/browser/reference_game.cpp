@@ -88,8 +88,8 @@ int writeReference(std::string_view program, std::uint32_t randomState, const st
     out << "{\"program\":" << jsonString(program) << ",\"random_state\":" << randomState
         << ",\"today\":\"12-05-1996\",\"steps\":[";
     for (std::size_t i = 0; i < run.keys.size(); ++i) {
-        out << (i > 0 ? ",\n" : "\n") << "{\"key\":" << jsonString(run.keys[i]) << ",\"asked\":" << screenJson(framesAsked[i])
-            << "}";
+        out << (i > 0 ? ",\n" : "\n") << "{\"key\":" << jsonString(run.keys[i])
+            << ",\"asked\":" << screenJson(framesAsked[i]) << "}";
     }
     out << "],\n\"final\":" << screenJson(scripted::lastShownFrame()) << "}\n";
     return out.good() ? 0 : 1;
