@@ -123,7 +123,8 @@ function makePage(browser, sessionId, targetId, listeners) {
     async waitFor(expression, timeout = 10000) {
       const end = Date.now() + timeout;
       for (;;) {
-        if (await page.evaluate(expression)) return;
+        // A page that is being replaced has no context to ask for a moment.
+        if (await page.evaluate(expression).catch(() => false)) return;
         if (Date.now() > end) throw new Error(`still not true after ${timeout} ms: ${expression}`);
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
