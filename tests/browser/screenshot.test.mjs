@@ -91,3 +91,51 @@ test('the font draws the double box lines of the game\'s boxes', () => {
   assert.ok(rows(186).every((row) => row === 0x36), 'two lines down');
   assert.notDeepEqual(rows(201), rows(218), 'a double corner is not the single one');
 });
+
+test('blinking text and the cursor blink without a timer, and nothing is animated while nothing blinks', async () => {
+  const page = await openGame(site, { program: 'gravolta', random: 0x123456 });
+  await waitForKeyWait(page);
+  const show = (cells, row, column, visible) =>
+    page.evaluate(`kavelmirPage.show(new Uint8Array(${JSON.stringify(cells)}), ${row}, ${column}, ${visible}), true`);
+  const animations = () => page.evaluate('document.getAnimations().length');
+  const still = testFrame();
+  await show(still, 25, 80, false);
+  assert.equal(await animations(), 0, 'nothing blinks');
+
+  const blinking = testFrame();
+  blinking[2 * 80] = 65;
+  blinking[2 * 80 + 1] = 0x8f; // a blinking white "A" on black at row 2, column 1
+  await show(blinking, 25, 80, false);
+  assert.equal(await animations(), 1, 'the blinking phase');
+  // In the second phase the blinking "A" is gone and the rest stays.
+  const lit = await page.evaluate(`(() => {
+    const count = (id, column) => {
+      const data = document.getElementById(id).getContext('2d').getImageData((column - 1) * 8, 16, 8, 16).data;
+      let white = 0;
+      for (let at = 0; at < data.length; at += 4) white += data[at] === 255 && data[at + 1] === 255 ? 1 : 0;
+      return white;
+    };
+    const dark = (id, column) => {
+      const data = document.getElementById(id).getContext('2d').getImageData((column - 1) * 8, 16, 8, 16).data;
+      let black = 0;
+      for (let at = 0; at < data.length; at += 4) black += data[at] === 0 && data[at + 2] === 0 ? 1 : 0;
+      return black;
+    };
+    return { on: count('canvas-on', 1), off: count('canvas-off', 1), steadyOn: dark('canvas-on', 2), steadyOff: dark('canvas-off', 2) };
+  })()`);
+  assert.ok(lit.on > 0, 'the glyph in the first phase');
+  assert.equal(lit.off, 0, 'and not in the second');
+  assert.ok(lit.steadyOff > 0 && lit.steadyOff === lit.steadyOn, 'a steady glyph in both');
+
+  await show(still, 7, 12, true);
+  assert.equal(await animations(), 1, 'the cursor blinks');
+  const cursor = await page.evaluate(`(() => {
+    const style = getComputedStyle(document.getElementById('cursor'));
+    return { left: style.left, top: style.top, height: style.height, colour: style.backgroundColor };
+  })()`);
+  // The underline on scan lines 13 and 14 of row 7, column 12, in the cell's foreground (black).
+  assert.deepEqual(cursor, { left: `${11 * 8}px`, top: `${6 * 16 + 13}px`, height: '2px', colour: 'rgb(0, 0, 0)' });
+  await show(still, 7, 12, false);
+  assert.equal(await animations(), 0, 'nothing blinks again');
+  await page.close();
+});
