@@ -145,28 +145,6 @@ std::optional<std::string> clashOf(const ProgramOptions& options) {
     return std::nullopt;
 }
 
-// `text` with every byte that is not printable ASCII or part of a printable
-// UTF-8 character written as \xHH.
-std::string escapedControls(std::string_view text) {
-    constexpr std::string_view kHex = "0123456789abcdef";
-    std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto byte = static_cast<std::uint8_t>(text[at]);
-        const std::size_t length = printableUtf8Length(text, at);
-        if (length > 0) {
-            out += text.substr(at, length);
-            at += length;
-            continue;
-        }
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0x0F];
-        ++at;
-    }
-    return out;
-}
-
 }  // namespace
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
@@ -259,7 +237,11 @@ std::string usageText(const ProgramInfo& program) {
            "line.\n";
 }
 
-std::string versionText(const ProgramInfo& program) { return std::string(program.name) + " " KAVELMIR_VERSION "\n"; }
+std::string_view programVersion() { return KAVELMIR_VERSION; }
+
+std::string versionText(const ProgramInfo& program) {
+    return std::string(program.name) + " " + std::string(programVersion()) + "\n";
+}
 
 std::string errorLine(const ProgramInfo& program, std::string_view message, bool withUsageHint) {
     const std::string name(program.name);

@@ -52,6 +52,8 @@ struct ProgramInfo {
 
 // --help: the usage, one line for each option, the exit statuses.
 [[nodiscard]] std::string usageText(const ProgramInfo& program);
+// The version of the build ("1.0"), as --version and recordings give it.
+[[nodiscard]] std::string_view programVersion();
 // --version: the name and the version of the build, one line.
 [[nodiscard]] std::string versionText(const ProgramInfo& program);
 // One line for standard error: the program's name, `message` and where to

@@ -28,7 +28,9 @@ std::optional<std::uint32_t> startingRandomState() {
 }  // namespace
 
 int runWebProgram(const Theme& theme) {
-    const int status = runProgram(theme, DeviceSettings{}, startingRandomState());
+    RunSettings settings;
+    settings.randomState = startingRandomState();
+    const int status = runProgram(theme, settings);
     // The game's waits kept the page's runtime alive; the end of the game is
     // the end of the program, and the page is told so.
     emscripten_force_exit(status);

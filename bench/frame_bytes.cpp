@@ -24,9 +24,9 @@
 #include "console/terminal/terminfo.hpp"
 #include "ncurses_refresh.hpp"
 #include "support/vt_screen.hpp"
+#include "support/whole_game.hpp"
 #include "themes/theme.hpp"
 #include "typical_screens.hpp"
-#include "whole_game.hpp"
 
 namespace kavelmir {
 

@@ -7,6 +7,7 @@
 #include "console/prompts.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -19,18 +20,16 @@ std::string padded(std::string_view name) {
     return field;
 }
 
-GameState typicalGame() {
+GameState typicalGame(const Theme& theme) {
     GameState game;
-    game.cash = 2000;
-    game.debt = 5500;
-    game.health = 100;
-    game.freeSpace = 100;
+    startNewGame(game, theme);
+    game.debt = 5500;  // a day's interest
     game.day = 2;
     game.year = 1996;
-    game.currentLocationName = std::string(locationName(1));
+    game.currentLocationName = game.locationNames[1];
     const int prices[kItems] = {1200, 0, 480, 0, 35, 2650, 0, 1800, 240, 0, 110, 420};
     for (int item = 1; item <= kItems; ++item) {
-        game.market[item] = MarketSlot{padded(itemName(item)), prices[item - 1]};
+        game.market[item] = MarketSlot{padded(theme.itemName(item)), prices[item - 1]};
     }
     return game;
 }
@@ -40,16 +39,17 @@ void add(std::vector<NamedFrame>& screens, std::string name) { screens.push_back
 }  // namespace
 
 std::vector<NamedFrame> typicalScreens() {
-    useTheme(kGravoltaTheme);
     openConsole();
     std::vector<NamedFrame> screens;
-    GameState game = typicalGame();
+    RunContext run(kGravoltaTheme);
+    GameState& game = run.game;
+    game = typicalGame(run.theme);
 
-    showStatusPanel(game);
+    showStatusPanel(run);
     add(screens, "status panel from blank");
     add(screens, "the same screen again");
 
-    showPriceBoard(game);
+    showPriceBoard(run);
     add(screens, "price board below the panel");
 
     setQuestionColours();
@@ -62,7 +62,7 @@ std::vector<NamedFrame> typicalScreens() {
     printText("B");
     add(screens, "one key echoed");
 
-    showStatusPanel(game);
+    showStatusPanel(run);
     setQuestionColours();
     locate(25, 1);
     printText("How many do you buy? ");
@@ -77,14 +77,14 @@ std::vector<NamedFrame> typicalScreens() {
     setCursorVisible(false);
     game.cash = 1640;
     game.freeSpace = 80;
-    game.holdings[5] = Holding{padded(itemName(5)), 20};
-    showPriceBoard(game);
+    game.holdings[5] = Holding{padded(run.theme.itemName(5)), 20};
+    showPriceBoard(run);
     add(screens, "board after the purchase (cash, space, holding)");
 
-    game.currentLocationName = std::string(locationName(3));
+    game.currentLocationName = std::string(run.theme.locationName(3));
     game.day = 3;
     game.year = 1996;
-    showPriceBoard(game);
+    showPriceBoard(run);
     add(screens, "next day at another place");
 
     locate(25, 1);

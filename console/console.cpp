@@ -5,8 +5,11 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "console/device.hpp"
+#include "console/key_tape.hpp"
 
 namespace kavelmir {
 
@@ -176,18 +179,34 @@ const Frame& screenFrame() {
     return screen.frame;
 }
 
-Key pollKey() {
+namespace {
+
+// Where the console hands keys to the game: from a replay's tape, or from the
+// device, and then onto the recording's tape. In a replay a poll gets the
+// next key as a wait would, since the tape holds only keys the game took.
+Key takeKey(bool waiting) {
     presentFrame();
-    return device::pollKey();
+    if (tapeIsPlaying()) {
+        return tapeNextKey();
+    }
+    const Key key = waiting ? device::waitForKey() : device::pollKey();
+    if (const std::optional<std::string> failure = tapeNoteTaken(key)) {
+        stopWithError(*failure);
+    }
+    return key;
 }
 
-Key waitForKey() {
-    presentFrame();
-    return device::waitForKey();
-}
+}  // namespace
+
+Key pollKey() { return takeKey(false); }
+
+Key waitForKey() { return takeKey(true); }
 
 void waitTicks(int count) {
     presentFrame();
+    if (!tapeTicksSleep()) {
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         device::waitForTickChange(device::ticks());
     }

@@ -3,6 +3,7 @@
 // and the clock. One console exists for the whole run.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ void tabTo(int column);
 [[nodiscard]] Key waitForKey();
 void waitTicks(int count);
 [[nodiscard]] std::string today();
+// Makes today() give `date` ("12-24-2026") for the rest of the run, whatever
+// the clock says: a recorded run keeps the date it started on, and its replay
+// the date it was recorded on. An empty text gives the clock's date again.
+void fixToday(std::string date);
 [[nodiscard]] float timeOfDay();
 
 // The fatal stop: the message, "Hit any key to return to system", one key,

@@ -5,6 +5,7 @@
 // the C1 controls U+0080 to U+009F as readily as the ASCII ones).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kavelmir {
@@ -48,6 +49,29 @@ namespace kavelmir {
                           (length == 3 && code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) ||
                           (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
     return shortest ? length : 0;
+}
+
+// `text` with every byte that is not printable ASCII or part of a printable
+// UTF-8 character written as \xHH: for any text from outside (a file name,
+// TERM, an argument) in a line for the terminal, which must not obey it.
+[[nodiscard]] inline std::string escapedControls(std::string_view text) {
+    constexpr std::string_view kHex = "0123456789abcdef";
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = printableUtf8Length(text, at);
+        if (length > 0) {
+            out += text.substr(at, length);
+            at += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[at]);
+        out += "\\x";
+        out += kHex[byte >> 4U];
+        out += kHex[byte & 0x0FU];
+        ++at;
+    }
+    return out;
 }
 
 }  // namespace kavelmir

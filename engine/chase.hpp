@@ -4,10 +4,10 @@
 
 namespace kavelmir {
 
-struct GameState;
+struct RunContext;
 
 // A police chase: rounds of run or fight until the player gets away, wins or
 // dies; the game is over when the player dies.
-Outcome runChase(GameState& game);
+Outcome runChase(RunContext& run);
 
 }  // namespace kavelmir

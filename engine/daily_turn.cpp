@@ -9,6 +9,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 
 namespace kavelmir {
 
@@ -19,51 +20,54 @@ constexpr int kHome = 1;
 // A tenth a day on the debt, a twentieth on the savings, in whole dollars.
 // A balance left to grow for long enough would pass the 32-bit limit; it
 // stops there instead of wrapping round.
-void chargeInterest(GameState& game) {
+void chargeInterest(RunContext& run) {
+    GameState& game = run.game;
     game.debt = addSaturated<std::int32_t>(game.debt, game.debt / 10);
     game.bank = addSaturated<std::int32_t>(game.bank, game.bank / 20);
 }
 
 // The police forget a random share of the player's notoriety overnight.
-void coolHeat(GameState& game) {
+void coolHeat(RunContext& run) {
+    GameState& game = run.game;
     if (game.heat == 0) {
         return;
     }
-    const std::int32_t forgotten = roundedOf(draw() * game.heat);  // from 0 to all of it
+    const std::int32_t forgotten = roundedOf(draw(run) * game.heat);  // from 0 to all of it
     game.heat = saturated<std::int16_t>(game.heat - forgotten);
 }
 
 }  // namespace
 
-Outcome runDailyTurn(GameState& game) {
-    chargeInterest(game);
+Outcome runDailyTurn(RunContext& run) {
+    GameState& game = run.game;
+    chargeInterest(run);
     game.currentLocationName = game.locationNames[game.location];
 
     if (!game.firstDay) {
         // Both chase draws are taken whatever the first one gives.
-        const std::int32_t a = floorOf(draw() * game.heat);
-        const std::int32_t b = floorOf(draw() * 6);
+        const std::int32_t a = floorOf(draw(run) * game.heat);
+        const std::int32_t b = floorOf(draw(run) * 6);
         if (a > 8 || b == 1) {
-            if (runChase(game) == Outcome::gameOver) {
+            if (runChase(run) == Outcome::gameOver) {
                 return Outcome::gameOver;
             }
         }
-        if (floorOf(draw() * 3) == 1) {
-            if (runRandomEvent(game) == Outcome::gameOver) {
+        if (floorOf(draw(run) * 3) == 1) {
+            if (runRandomEvent(run) == Outcome::gameOver) {
                 return Outcome::gameOver;
             }
         }
         if (game.location == kHome) {
-            visitLenders(game);
+            visitLenders(run);
         }
     }
 
-    coolHeat(game);
+    coolHeat(run);
     for (MarketSlot& slot : game.market.rows) {
         slot.price = 0;
     }
     game.firstDay = false;
-    drawMarket(game);
+    drawMarket(run);
     return Outcome::goesOn;
 }
 

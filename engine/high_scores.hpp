@@ -1,28 +1,28 @@
 #pragma once
-// The twenty best results of all games played in this directory, kept in
-// kavelmir.sco (shared by both programs).
+// The twenty best results of all games played with one high-score file
+// (kavelmir.sco in the current directory unless the program names another;
+// shared by both programs). The run holds the table and the file's path.
 
 #include <optional>
 #include <string>
 
-#include "engine/high_scores/entry.hpp"
-// The file's place (useScoreFile, scoreFilePath), which a program may set
-// before the first read.
-#include "engine/high_scores/score_file.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
 
-struct GameState;
+struct RunContext;
 
-// The table of this run.
-HighScoreTable& highScores();
+// Reads the run's file once at the start of a run (creating it empty when
+// missing) into the run's table.
+void loadHighScores(RunContext& run);
 
-// Reads the file once at the start of a run (creating it empty when missing).
-void loadHighScores();
+// Right after: stops the program before its first game when a save could not
+// write the table there (a read-only file, a FIFO, a device, a huge file).
+void checkHighScoresCanBeSaved(const RunContext& run);
 
 // The end of a game: net worth (it replaces the cash), place, name, the file,
 // and the table on screen.
-void finishGame(GameState& game);
+void finishGame(RunContext& run);
 
 struct SavedHighScore {
     std::optional<int> place;           // 1..20, or nothing when the entry no longer finds one
@@ -34,7 +34,7 @@ struct SavedHighScore {
 // table back. The run's table becomes that merged table; the result tells
 // the entry's place in it. While another program holds the file the game
 // waits, and after about a second says so on the screen.
-SavedHighScore saveHighScores(const HighScoreEntry& entry);
+SavedHighScore saveHighScores(RunContext& run, const HighScoreEntry& entry);
 
 // The table as the file holds it now, as text for a terminal or a pipe,
 // outside a game and without the console: one line for each entry shown,
@@ -46,6 +46,6 @@ struct HighScoreListing {
     std::string text;
     std::optional<std::string> error;  // the file could not be read: why, naming it; `text` is empty
 };
-[[nodiscard]] HighScoreListing listHighScores();
+[[nodiscard]] HighScoreListing listHighScores(const std::string& scoreFile);
 
 }  // namespace kavelmir

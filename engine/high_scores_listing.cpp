@@ -9,10 +9,10 @@
 
 namespace kavelmir {
 
-HighScoreListing listHighScores() {
+HighScoreListing listHighScores(const std::string& scoreFile) {
     HighScoreListing listing;
     try {
-        listing.text = highScoreListing(peekScoreFile().value_or(HighScoreTable{}));
+        listing.text = highScoreListing(peekScoreFile(scoreFile).value_or(HighScoreTable{}));
     } catch (const ScoreFileError& error) {
         listing.error = error.message;
         return listing;

@@ -8,6 +8,7 @@
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -17,11 +18,11 @@ namespace {
 // A fresh panel with the offer on row 19 and the player's Y or N echoed after
 // it. The cursor stays visible from here to the end of the visit, because an
 // amount entry may follow.
-bool acceptsVisit(const GameState& game, Slot offer) {
-    showStatusPanel(game);
+bool acceptsVisit(RunContext& run, Slot offer) {
+    showStatusPanel(run);
     setCursorVisible(true);
     setQuestionColours();
-    printText(themeText(offer));
+    printText(themeText(run, offer));
     setNormalColours();
     const Key key = waitForKeyIn("YN");
     printLine(std::string(1, key.asCharacter()));
@@ -38,8 +39,9 @@ std::int32_t askAmount(std::string_view question) {
 
 // The loan shark only takes money back. Paying more than is owed clears the
 // debt and the shark keeps the rest.
-void visitLoanShark(GameState& game) {
-    if (acceptsVisit(game, Slot::loan_offer)) {
+void visitLoanShark(RunContext& run) {
+    GameState& game = run.game;
+    if (acceptsVisit(run, Slot::loan_offer)) {
         setQuestionColours();
         printLine();
         const std::int32_t amount = askAmount(" How much money do you give him? ");
@@ -54,8 +56,9 @@ void visitLoanShark(GameState& game) {
 // Deposit, withdraw, or leave with Enter or Esc.
 constexpr char kBankChoices[] = {'D', 'W', keys::enter.asCharacter(), keys::esc.asCharacter(), '\0'};
 
-void visitBank(GameState& game) {
-    if (acceptsVisit(game, Slot::bank_offer)) {
+void visitBank(RunContext& run) {
+    GameState& game = run.game;
+    if (acceptsVisit(run, Slot::bank_offer)) {
         setQuestionColours();
         printText(" Do you want to D>eposit or W>ithdraw? ");
         setNormalColours();
@@ -79,13 +82,14 @@ void visitBank(GameState& game) {
 
 }  // namespace
 
-void visitLenders(GameState& game) {
+void visitLenders(RunContext& run) {
+    GameState& game = run.game;
     if (game.debt > 0) {
-        visitLoanShark(game);
+        visitLoanShark(run);
     }
     // The bank sees the cash the loan shark left.
     if (game.cash > 0) {
-        visitBank(game);
+        visitBank(run);
     }
 }
 

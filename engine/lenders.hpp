@@ -1,9 +1,9 @@
 #pragma once
 
 namespace kavelmir {
-struct GameState;
+struct RunContext;
 
 // The loan shark and then the bank, on a day spent at home.
-void visitLenders(GameState& game);
+void visitLenders(RunContext& run);
 
 }  // namespace kavelmir

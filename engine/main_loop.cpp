@@ -12,6 +12,7 @@
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "engine/trading.hpp"
 #include "themes/theme.hpp"
 
@@ -22,17 +23,17 @@ namespace {
 // The days of one game: each starts with the daily turn and ends with a
 // journey; an encounter that ends the game skips the day's trading. Nothing
 // during trading ends a game.
-void playDays(GameState& game) {
+void playDays(RunContext& run) {
     for (;;) {
-        if (runDailyTurn(game) == Outcome::gameOver) {
+        if (runDailyTurn(run) == Outcome::gameOver) {
             return;
         }
         Journey journey = Journey::stayed;
         while (journey != Journey::travelled) {
-            showPriceBoard(game);
-            journey = tradeMenu(game);
+            showPriceBoard(run);
+            journey = tradeMenu(run);
         }
-        if (advanceDate(game) > kLastDay) {
+        if (advanceDate(run.game) > kLastDay) {
             return;
         }
     }
@@ -51,28 +52,30 @@ bool askPlayAgain() {
 
 }  // namespace
 
-int runProgram(const Theme& theme, const DeviceSettings& device, std::optional<std::uint32_t> randomState) {
-    GameState game;
-    return runProgram(game, theme, randomState, device);
+int runProgram(const Theme& theme, const RunSettings& settings) {
+    RunContext run(theme, settings.scoreFile);
+    return runProgram(run, settings.device, settings.randomState, settings.seed);
 }
 
-int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t> randomState,
-               const DeviceSettings& device) {
+int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std::uint32_t> randomState,
+               std::optional<Seed> seed) {
     try {
-        useTheme(theme);
-        seedRandom(timeOfDay());  // the run's only seeding: every game draws from one sequence
+        // The run's only seeding: every game draws from one sequence. A seed
+        // stands for a time of day and seeds exactly as the clock would.
+        seedRandom(run.random, seed ? seedValue(*seed) : timeOfDay());
         if (randomState) {
-            setRandomState(*randomState);
+            setRandomState(run.random, *randomState);
         }
         openConsole(device);
-        loadHighScores();
+        loadHighScores(run);
+        checkHighScoresCanBeSaved(run);
         for (bool firstGame = true;; firstGame = false) {
             if (firstGame) {  // the introduction comes once a run, before its first game
-                showIntro();
+                showIntro(run);
             }
-            newGame(game);
-            playDays(game);
-            finishGame(game);
+            newGame(run);
+            playDays(run);
+            finishGame(run);
             if (!askPlayAgain()) {
                 closeConsole();
                 return 0;
@@ -83,35 +86,9 @@ int runProgram(GameState& game, const Theme& theme, std::optional<std::uint32_t>
     }
 }
 
-void newGame(GameState& game) {
-    game.firstDay = true;
-    game.freeSpace = 100;
-    game.carried = 0;
-    game.heat = 0;
-    game.health = 100;
-    game.bank = 0;
-    game.debt = 5000;
-    game.guns.clear();
-    game.cash = 2000;
-    game.location = 1;
-
-    game.year = static_cast<std::int16_t>(roundedOf(draw() * 49 + 1950));  // 1950 to 1999
-    game.day = 1;
-
-    // The theme's places and goods are read afresh for every game.
-    for (int location = 1; location <= kLocations; ++location) {
-        game.locationNames[location] = std::string(locationName(location));
-    }
-    for (int item = 1; item <= kItems; ++item) {
-        CatalogueItem& row = game.catalogue[item];
-        const CatalogueNumbers& numbers = kCatalogueNumbers.at(static_cast<std::size_t>(item - 1));
-        row.name = fixedField(itemName(item), kNameWidth);
-        row.basePrice = numbers.basePrice;
-        row.spread = numbers.spread;
-        row.surgeFlag = numbers.surgeFlag;
-        row.floodFlag = numbers.floodFlag;
-        game.holdings[item].count = 0;
-    }
+void newGame(RunContext& run) {
+    startNewGame(run.game, run.theme);
+    run.game.year = static_cast<std::int16_t>(roundedOf(draw(run) * 49 + 1950));  // 1950 to 1999
 }
 
 int advanceDate(GameState& game) {

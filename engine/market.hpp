@@ -1,9 +1,9 @@
 #pragma once
 
 namespace kavelmir {
-struct GameState;
+struct RunContext;
 
 // Draws today's offers and prices, with the surge and flood messages.
-void drawMarket(GameState& game);
+void drawMarket(RunContext& run);
 
 }  // namespace kavelmir

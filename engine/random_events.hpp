@@ -4,10 +4,10 @@
 
 namespace kavelmir {
 
-struct GameState;
+struct RunContext;
 
 // The day's random event, chosen by one throw of the event die; a dare taken
 // ends the game.
-Outcome runRandomEvent(GameState& game);
+Outcome runRandomEvent(RunContext& run);
 
 }  // namespace kavelmir

@@ -11,6 +11,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 #include "engine/state/stash.hpp"
 #include "engine/travel.hpp"
 #include "themes/theme.hpp"
@@ -21,13 +22,13 @@ namespace {
 
 // The bottom rows become the buy or sell prompt: the trade question is wiped
 // (column 80 is left alone) and the prompt stands on row 24.
-void showItemPrompt(Slot prompt) {
+void showItemPrompt(const RunContext& run, Slot prompt) {
     locate(layout::kBottomRow, 1);
     printSpaces(kScreenColumns - 1);
     setQuestionColours();
     locate(layout::kItemPromptRow, 1);
     setCursorVisible(true);
-    printText(themeText(prompt));
+    printText(themeText(run, prompt));
     setNormalColours();
 }
 
@@ -44,7 +45,8 @@ std::optional<int> boardPosition(Key key) {
 // player presses Enter. Other keys, letters past the board and items that do
 // not pass are ignored.
 template <typename Acceptable>
-std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
+std::optional<int> chooseItem(RunContext& run, Acceptable acceptable) {
+    const GameState& game = run.game;
     for (;;) {
         const Key key = waitForKey().upperCased();
         if (key == keys::enter) {
@@ -60,15 +62,29 @@ std::optional<int> chooseItem(const GameState& game, Acceptable acceptable) {
     }
 }
 
-// One draw: the notoriety a deal adds.
-void raiseHeat(GameState& game, bool buying, std::int32_t units) {
-    // Trades a day are unbounded, so the heat stops at its limit.
-    game.heat = addSaturated<std::int16_t>(game.heat, floorOf(draw() * heatRange(buying, units)));
+// How many of the chosen item, asked where the cursor stands: the most the
+// player could deal in, between the question's two parts, and the amount
+// typed after it (0 for none, Esc or nothing).
+std::int32_t askQuantity(std::string_view lead, std::int32_t most, std::string_view question) {
+    setQuestionColours();
+    printText(lead);
+    printText(numberText(most));
+    printText(question);
+    setNormalColours();
+    return readAmount();
 }
 
-void buy(GameState& game) {
-    showItemPrompt(Slot::buy_prompt);
-    const std::optional<int> chosen = chooseItem(game, [&](int item) { return game.market[item].price > 0; });
+// One draw: the notoriety a deal adds.
+void raiseHeat(RunContext& run, bool buying, std::int32_t units) {
+    GameState& game = run.game;
+    // Trades a day are unbounded, so the heat stops at its limit.
+    game.heat = addSaturated<std::int16_t>(game.heat, floorOf(draw(run) * heatRange(buying, units)));
+}
+
+void buy(RunContext& run) {
+    GameState& game = run.game;
+    showItemPrompt(run, Slot::buy_prompt);
+    const std::optional<int> chosen = chooseItem(run, [&](int item) { return game.market[item].price > 0; });
     if (!chosen) {
         return;
     }
@@ -76,12 +92,7 @@ void buy(GameState& game) {
     const MarketSlot& slot = game.market[item];
     printText(trimmedRight(slot.name));
     locate(layout::kBottomRow, 1);
-    setQuestionColours();
-    printText(" You can afford");
-    printText(numberText(game.cash / slot.price));
-    printText(".  How many do you buy? ");
-    setNormalColours();
-    const std::int32_t amount = readAmount();
+    const std::int32_t amount = askQuantity(" You can afford", game.cash / slot.price, ".  How many do you buy? ");
 
     // The cost is formed in 64 bits: a nine-digit amount at a surged price
     // would not fit in 32, and any amount that passes the space test fits.
@@ -93,12 +104,13 @@ void buy(GameState& game) {
     // The space test above means every unit fits; the holding is named after
     // the item, as the board names it.
     gainUpTo(game, item, amount);
-    raiseHeat(game, true, amount);
+    raiseHeat(run, true, amount);
 }
 
-void sell(GameState& game) {
-    showItemPrompt(Slot::sell_prompt);
-    const std::optional<int> chosen = chooseItem(game, [&](int item) { return game.holdings[item].count > 0; });
+void sell(RunContext& run) {
+    GameState& game = run.game;
+    showItemPrompt(run, Slot::sell_prompt);
+    const std::optional<int> chosen = chooseItem(run, [&](int item) { return game.holdings[item].count > 0; });
     if (!chosen) {
         return;
     }
@@ -110,23 +122,19 @@ void sell(GameState& game) {
     if (price <= 0) {  // only items on today's board can be chosen, so never
         return;
     }
-    setQuestionColours();
-    printText(" You have");
-    printText(numberText(holding.count));
-    printText(".  How many do you sell? ");
-    setNormalColours();
-    const std::int32_t amount = readAmount();
+    const std::int32_t amount = askQuantity(" You have", holding.count, ".  How many do you sell? ");
     if (amount <= 0 || amount > holding.count) {
         return;
     }
     game.cash = addSaturated<std::int32_t>(game.cash, static_cast<std::int64_t>(amount) * price);
     loseUpTo(game, item, amount);  // no more than is held, checked above
-    raiseHeat(game, false, amount);
+    raiseHeat(run, false, amount);
 }
 
 }  // namespace
 
-TradeQuestion tradeQuestion(const GameState& game) {
+TradeQuestion tradeQuestion(RunContext& run) {
+    const GameState& game = run.game;
     TradeQuestion question{"Will you ", "J"};
     if (game.freeSpace > 0 && game.cash > 0) {
         question.text += "B>uy, ";
@@ -153,19 +161,19 @@ int heatRange(bool buying, std::int32_t units) {
     return 10;
 }
 
-Journey tradeMenu(GameState& game) {
-    const TradeQuestion question = tradeQuestion(game);
+Journey tradeMenu(RunContext& run) {
+    const TradeQuestion question = tradeQuestion(run);
     setQuestionColours();
     locate(layout::kBottomRow, (kScreenColumns - static_cast<int>(question.text.size())) / 2);
     printText(question.text);
     const Key key = askKey(question.keys);
     Journey journey = Journey::stayed;
     if (key == Key::character('B')) {
-        buy(game);
+        buy(run);
     } else if (key == Key::character('S')) {
-        sell(game);
+        sell(run);
     } else {
-        journey = travelMenu(game);
+        journey = travelMenu(run);
     }
     setCursorVisible(false);
     return journey;

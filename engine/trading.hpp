@@ -8,11 +8,11 @@
 
 namespace kavelmir {
 
-struct GameState;
+struct RunContext;
 
 // One action on the price board: buy, sell, or the travel menu; only a
 // journey elsewhere ends the day's trading.
-Journey tradeMenu(GameState& game);
+Journey tradeMenu(RunContext& run);
 
 // The trade question as it stands for the player's cash, space and goods,
 // and the keys it accepts.
@@ -20,7 +20,7 @@ struct TradeQuestion {
     std::string text;
     std::string keys;
 };
-[[nodiscard]] TradeQuestion tradeQuestion(const GameState& game);
+[[nodiscard]] TradeQuestion tradeQuestion(RunContext& run);
 
 // The notoriety a deal of `units` can add: the heat rises by a whole number
 // from 0 to one below this.

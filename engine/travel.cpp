@@ -8,6 +8,7 @@
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -18,7 +19,8 @@ using namespace layout::travel;
 
 // Six places in two rows of three; each slot is 28 columns wide whatever the
 // length of the name before it.
-void listDestinations(const GameState& game) {
+void listDestinations(RunContext& run) {
+    const GameState& game = run.game;
     for (int n = 1; n <= kLocations; ++n) {
         locate(kFirstRow + (n - 1) / kPerRow, kFirstColumn + ((n - 1) % kPerRow) * kWidth);
         printText(numberText(n));
@@ -41,12 +43,12 @@ int waitForDestination() {
 
 // The banner blinks three times in the header, one step per tick change,
 // and ends hidden (blue on blue).
-void playTravelBanner() {
+void playTravelBanner(const RunContext& run) {
     for (int phase = 7; phase >= 1; --phase) {
         setColor(phase % 2 == 1 ? kBannerHidden : kBannerShown);
         for (int step = 0; step < 3; ++step) {
             locate(kBanner);
-            printLine(themeText(Slot::travel_banner));
+            printLine(themeText(run, Slot::travel_banner));
             waitTicks(1);
         }
     }
@@ -54,13 +56,14 @@ void playTravelBanner() {
 
 }  // namespace
 
-Journey travelMenu(GameState& game) {
-    showStatusPanel(game);
-    listDestinations(game);
+Journey travelMenu(RunContext& run) {
+    GameState& game = run.game;
+    showStatusPanel(run);
+    listDestinations(run);
     setQuestionColours();
     locate(kPrompt);
     setCursorVisible(true);
-    printText(themeText(Slot::travel_prompt));
+    printText(themeText(run, Slot::travel_prompt));
     setNormalColours();
 
     const auto oldLocation = game.location;
@@ -69,7 +72,7 @@ Journey travelMenu(GameState& game) {
     if (game.location == oldLocation) {
         return Journey::stayed;  // back to the board
     }
-    playTravelBanner();
+    playTravelBanner(run);
     return Journey::travelled;
 }
 

@@ -60,17 +60,16 @@ struct Theme {
     std::array<std::string_view, kItems> itemNames{};          // items 1..12 at 0..11
 
     [[nodiscard]] constexpr std::string_view text(Slot slot) const { return slots[static_cast<std::size_t>(slot)]; }
+    [[nodiscard]] constexpr std::string_view locationName(int location) const {  // 1..6
+        return locationNames.at(static_cast<std::size_t>(location - 1));
+    }
+    [[nodiscard]] constexpr std::string_view itemName(int item) const {  // 1..12
+        return itemNames.at(static_cast<std::size_t>(item - 1));
+    }
 };
 
 // The two shipped themes, each in its own source; a program links one.
 extern const Theme kGravoltaTheme;  // gravolta
 extern const Theme kKavelmirTheme;  // kavelmir
-
-// The theme of this run. A program chooses it once, before anything is shown.
-void useTheme(const Theme& theme);
-[[nodiscard]] const Theme& activeTheme();
-[[nodiscard]] std::string_view themeText(Slot slot);
-[[nodiscard]] std::string_view locationName(int location);  // 1..6
-[[nodiscard]] std::string_view itemName(int item);          // 1..12
 
 }  // namespace kavelmir

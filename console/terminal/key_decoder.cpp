@@ -4,7 +4,9 @@
 // not a character, so modifiers are dropped and the plain key's scan code is
 // given. Mouse reports, which a program before this one may have left
 // switched on, are swallowed whole in all three forms: X10 (Esc [ M and three
-// raw bytes), SGR (Esc [ < b ; x ; y M) and urxvt (Esc [ b ; x ; y M).
+// raw bytes), SGR (Esc [ < b ; x ; y M) and urxvt (Esc [ b ; x ; y M). An
+// Esc that no key's sequence follows is the Esc key, also when the next key
+// came in the same read.
 
 #include "console/terminal/key_decoder.hpp"
 
@@ -88,24 +90,32 @@ bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 
 Key keyOrNothing(int scanCode) { return scanCode != 0 ? scanKey(scanCode) : keys::none; }
 
-// The first parameter of a CSI sequence, 1 when it is left out; -1 for a
-// private sequence (one starting with < = > ?), which is never a key.
-int firstParameter(std::string_view parameters) {
-    if (!parameters.empty() && byteAt(parameters, 0) >= 0x3C) {
-        return -1;
-    }
+// The parameter bytes of a CSI sequence, read in one pass from `from` on:
+// where they end, and the first parameter (1 when it is left out; -1 for a
+// private sequence, one starting with < = > ?, which is never a key).
+struct CsiParameters {
+    std::size_t end = 0;
+    int first = 1;
+};
+
+CsiParameters scanCsiParameters(std::string_view bytes, std::size_t from) {
+    CsiParameters scanned{from, 1};
+    const bool isPrivate = from < bytes.size() && byteAt(bytes, from) >= 0x3C && isParameterByte(byteAt(bytes, from));
+    bool inFirst = true;  // still among the first parameter's digits
     int value = 0;
     bool any = false;
-    for (char c : parameters) {
-        if (c < '0' || c > '9') {
-            break;
-        }
-        any = true;
-        if (value < 1000) {
-            value = value * 10 + (c - '0');
+    for (; scanned.end < bytes.size() && isParameterByte(byteAt(bytes, scanned.end)); ++scanned.end) {
+        const char c = bytes[scanned.end];
+        inFirst = inFirst && c >= '0' && c <= '9';
+        if (inFirst) {
+            any = true;
+            if (value < 1000) {  // no key's number is this long: stop before it could overflow
+                value = value * 10 + (c - '0');
+            }
         }
     }
-    return any ? value : 1;
+    scanned.first = isPrivate ? -1 : any ? value : 1;
+    return scanned;
 }
 
 // Esc [ ... : parameters, intermediates, one final byte.
@@ -129,11 +139,8 @@ Step decodeCsi(std::string_view bytes) {
         }
         return complete(4, letter >= 'A' && letter <= 'E' ? keys::function(1 + (letter - 'A')) : keys::none);
     }
-    std::size_t i = 2;
-    while (i < bytes.size() && isParameterByte(byteAt(bytes, i))) {
-        ++i;
-    }
-    const std::string_view parameters = bytes.substr(2, i - 2);
+    const CsiParameters parameters = scanCsiParameters(bytes, 2);
+    std::size_t i = parameters.end;
     const std::size_t intermediatesStart = i;
     while (i < bytes.size() && isIntermediateByte(byteAt(bytes, i))) {
         ++i;
@@ -146,7 +153,7 @@ Step decodeCsi(std::string_view bytes) {
         return complete(i, {});  // broken off by a stray byte: drop what came so far
     }
     const std::size_t consumed = i + 1;
-    const int first = firstParameter(parameters);
+    const int first = parameters.first;
     if (first < 0 || i != intermediatesStart) {
         return complete(consumed, {});
     }
@@ -186,10 +193,11 @@ Step decodeEscape(std::string_view bytes) {
     if (second == 'O') {
         return decodeSs3(bytes);
     }
-    if (second == kEsc || second >= 0x80) {
-        return complete(1, keys::esc);  // Esc, then whatever follows on its own
-    }
-    return complete(2, keys::unused);  // Alt with a key
+    // No key's sequence starts so: this is the Esc key, and what follows is
+    // read on its own. The game has no Alt keys, and an Esc often comes in one
+    // read with the key typed after it (GNU screen holds an Esc back until
+    // the next key or 300 ms; a busy game reads late).
+    return complete(1, keys::esc);
 }
 
 // A character outside ASCII in UTF-8: one key, whatever its length.
@@ -262,10 +270,14 @@ void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs) {
         return;
     }
     const std::string& bytes = decoder.pending;
-    if (bytes.size() == 1 && byteAt(bytes, 0) == kEsc) {
-        queueKey(decoder, keys::esc);
-    } else if (byteAt(bytes, 0) >= 0x80 || bytes.size() == 2) {
-        queueKey(decoder, keys::unused);  // a cut-off letter, or Alt+[ / Alt+O
+    if (byteAt(bytes, 0) >= 0x80) {
+        queueKey(decoder, keys::unused);  // a letter cut off
+    } else if (bytes.size() <= 2) {
+        // A lone Esc, or Esc and then [ or O typed as keys of their own: no
+        // sequence came after them.
+        for (const char c : bytes) {
+            queueKey(decoder, Key::character(c));
+        }
     }
     // A sequence that stopped half-way is dropped: it was never a key.
     decoder.pending.clear();

@@ -34,8 +34,8 @@ struct KeyDecoder {
 void keyDecoderFeed(KeyDecoder& decoder, std::string_view bytes, std::int64_t nowMs);
 
 // Settles an unfinished sequence once kEscDelayMs have passed without a
-// further byte: a lone Esc becomes the Esc key, anything else one unused key
-// or nothing.
+// further byte: a lone Esc becomes the Esc key (Esc and then [ or O, those
+// two keys), a cut-off letter one unused key, a sequence broken off nothing.
 void keyDecoderExpire(KeyDecoder& decoder, std::int64_t nowMs);
 
 // The time at which keyDecoderExpire would settle the pending bytes, or -1

@@ -5,6 +5,8 @@
 
 #include "console/terminal/terminfo.hpp"
 
+#include "console/utf8.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -65,8 +67,9 @@ TerminalType terminfoDescribe(const char* term) {
         return type;
     }
     if (!hasString("cup")) {
+        // The name comes from outside, like a file name in any other message.
         type.problem =
-            "TERM=" + std::string(name) + " cannot place the cursor, which this game needs: " + kWhatToSet + ".";
+            "TERM=" + escapedControls(name) + " cannot place the cursor, which this game needs: " + kWhatToSet + ".";
     } else {
         type.capabilities = capabilitiesOfLoadedEntry();
     }

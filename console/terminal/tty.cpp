@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include <fcntl.h>
@@ -234,26 +235,35 @@ void ttyGiveBack() {
     tty.takenOver = false;
 }
 
+namespace {
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
+
+}  // namespace
+
 void ttySetFarewell(std::string_view line) {
     farewellLength = 0;
-    std::size_t length = 0;
+    std::string shown = escapedControls(line);
     const std::size_t room = farewell.size() - 1;  // the line end always fits
-    for (std::size_t at = 0; at < line.size();) {
-        const std::size_t size = printableUtf8Length(line, at);
-        if (length + std::max<std::size_t>(size, 1) > room) {
-            break;
+    if (shown.size() > room) {
+        // The reason stands at the end of the line: a long name before it
+        // loses its middle, never the reason. Both cuts fall between whole
+        // characters.
+        constexpr std::string_view kCut = "...";
+        const std::size_t half = (room - kCut.size()) / 2;
+        std::size_t headEnd = half;
+        while (headEnd > 0 && continuesCharacter(shown[headEnd])) {
+            --headEnd;
         }
-        if (size == 0) {
-            farewell[length++] = '?';
-            ++at;
-            continue;
+        std::size_t tailStart = shown.size() - half;
+        while (tailStart < shown.size() && continuesCharacter(shown[tailStart])) {
+            ++tailStart;
         }
-        for (std::size_t i = 0; i < size; ++i) {
-            farewell[length++] = line[at++];
-        }
+        shown.replace(headEnd, tailStart - headEnd, kCut);
     }
-    farewell[length++] = '\n';
-    farewellLength = static_cast<std::sig_atomic_t>(length);
+    std::copy(shown.begin(), shown.end(), farewell.begin());
+    farewell[shown.size()] = '\n';
+    farewellLength = static_cast<std::sig_atomic_t>(shown.size() + 1);
 }
 
 void ttyWriteAll(std::string_view bytes) {

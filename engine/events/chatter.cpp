@@ -9,6 +9,7 @@
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -17,24 +18,24 @@ namespace {
 
 constexpr std::string_view kQuote = "\"";
 
-void printRemark(int remark) {
+void printRemark(const RunContext& run, int remark) {
     if (remark >= 1 && remark <= 27) {
-        printText(themeText(quipSlot(remark)));
+        printText(themeText(run, quipSlot(remark)));
     } else if (remark == 28) {
-        printText(themeText(Slot::quip_28_lead));
+        printText(themeText(run, Slot::quip_28_lead));
         printText(kQuote);
-        printText(themeText(Slot::quip_28_title));
+        printText(themeText(run, Slot::quip_28_title));
         printText(kQuote);
         printText("?");
     } else if (remark == 29) {
-        printText(themeText(Slot::quip_29_lead));
+        printText(themeText(run, Slot::quip_29_lead));
         printText(kQuote);
-        printText(themeText(Slot::quip_29_body));
+        printText(themeText(run, Slot::quip_29_body));
         printText(kQuote);
     } else if (remark == 30) {
-        printText(themeText(Slot::quip_30));
+        printText(themeText(run, Slot::quip_30));
     } else {
-        printText(themeText(Slot::quip_other));
+        printText(themeText(run, Slot::quip_other));
     }
 }
 
@@ -50,39 +51,40 @@ std::string withDoubleQuotes(std::string_view credit) {
 
 }  // namespace
 
-void hearRemark(const GameState& game) {
-    showStatusPanel(game);
-    printLine(themeText(Slot::quip_intro));
+void hearRemark(RunContext& run) {
+    showStatusPanel(run);
+    printLine(themeText(run, Slot::quip_intro));
     printText("    ");
     printText(kQuote);
-    printRemark(floorOf(draw() * 32));
+    printRemark(run, floorOf(draw(run) * 32));
     printText(kQuote);
     printLine("...");
-    if (floorOf(draw() * 5) == 1) {
-        printLine(themeText(Slot::quip_afterthought));
+    if (floorOf(draw(run) * 5) == 1) {
+        printLine(themeText(run, Slot::quip_afterthought));
     }
     pressSpaceToContinue();
 }
 
-void stopAWhile(const GameState& game) {
-    showStatusPanel(game);
+void stopAWhile(RunContext& run) {
+    const GameState& game = run.game;
+    showStatusPanel(run);
     printText(" You stopped to ");
-    if (floorOf(draw() * 4) == 1) {
-        printLine(themeText(Slot::stop_plain));
+    if (floorOf(draw(run) * 4) == 1) {
+        printLine(themeText(run, Slot::stop_plain));
     } else {
-        printText(themeText(Slot::stop_smoke_lead));
+        printText(themeText(run, Slot::stop_smoke_lead));
         const bool holdsItem12 = game.holdings[kItem12].count > 0;
-        const bool smokesIt = floorOf(draw() * 2) == 1;  // drawn whether or not there is any
+        const bool smokesIt = floorOf(draw(run) * 2) == 1;  // drawn whether or not there is any
         if (holdsItem12 && smokesIt) {
-            printLine(themeText(Slot::stop_item12));
+            printLine(themeText(run, Slot::stop_item12));
         } else {
-            const int other = floorOf(draw() * 10);
+            const int other = floorOf(draw(run) * 10);
             if (other == 1) {
-                printLine(themeText(Slot::stop_alt1));
+                printLine(themeText(run, Slot::stop_alt1));
             } else if (other >= 2 && other <= 4) {
-                printLine(themeText(Slot::stop_alt2));
+                printLine(themeText(run, Slot::stop_alt2));
             } else {
-                printLine(themeText(Slot::stop_alt3));
+                printLine(themeText(run, Slot::stop_alt3));
             }
         }
     }
@@ -90,12 +92,12 @@ void stopAWhile(const GameState& game) {
 }
 
 // No line end after the full stop: the pause prompt has its own place.
-void hearSong(const GameState& game) {
-    showStatusPanel(game);
+void hearSong(RunContext& run) {
+    showStatusPanel(run);
     printText(" You hear someone playing ");
-    const int song = floorOf(draw() * 20);
+    const int song = floorOf(draw(run) * 20);
     const Slot credit = song >= 1 && song <= 17 ? songSlot(song) : Slot::song_other;
-    printText(withDoubleQuotes(themeText(credit)));
+    printText(withDoubleQuotes(themeText(run, credit)));
     printText(".");
     pressSpaceToContinue();
 }

@@ -6,27 +6,27 @@
 
 namespace kavelmir {
 
-struct GameState;
+struct RunContext;
 
 // The two items that friends, hippies and a quiet smoke single out.
 inline constexpr int kItem3 = 3;
 inline constexpr int kItem12 = 12;
 
 // Goods and money gained or lost.
-void loseStash(GameState& game, int item);
-void meetFriend(GameState& game);
-void runFromDogs(GameState& game);
-void findGoods(GameState& game);
-void loseCash(GameState& game);
+void loseStash(RunContext& run, int item);
+void meetFriend(RunContext& run);
+void runFromDogs(RunContext& run);
+void findGoods(RunContext& run);
+void loseCash(RunContext& run);
 
 // Things offered and dared.
-void offerWeapon(GameState& game);
-void offerSpace(GameState& game);
-Outcome putDare(const GameState& game);
+void offerWeapon(RunContext& run);
+void offerSpace(RunContext& run);
+Outcome putDare(RunContext& run);
 
 // Things heard and done along the way.
-void hearRemark(const GameState& game);
-void stopAWhile(const GameState& game);
-void hearSong(const GameState& game);
+void hearRemark(RunContext& run);
+void stopAWhile(RunContext& run);
+void hearSong(RunContext& run);
 
 }  // namespace kavelmir

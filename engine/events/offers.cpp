@@ -13,6 +13,7 @@
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -36,9 +37,10 @@ Slot weaponName(Gun gun) {
 
 // One of the guns not yet owned. A single draw picks B or S one time in six
 // and 3 or R one time in three; a gun already owned is drawn again.
-Gun unownedWeapon(const GameState& game) {
+Gun unownedWeapon(RunContext& run) {
+    const GameState& game = run.game;
     for (;;) {
-        const Gun gun = kGunsInDrawOrder[static_cast<std::size_t>(floorOf(draw() * 3 + 1.5) - 1)];
+        const Gun gun = kGunsInDrawOrder[static_cast<std::size_t>(floorOf(draw(run) * 3 + 1.5) - 1)];
         if (!game.guns.has(gun)) {
             return gun;
         }
@@ -50,16 +52,17 @@ bool answersYes() { return askKey("YN") == Key::character('Y'); }
 
 }  // namespace
 
-void offerWeapon(GameState& game) {
-    const std::int32_t price = floorOf(draw() * 125 + 375);
+void offerWeapon(RunContext& run) {
+    GameState& game = run.game;
+    const std::int32_t price = floorOf(draw(run) * 125 + 375);
     if (game.guns.count() >= static_cast<int>(kGunKinds) || price > game.cash || game.freeSpace <= 3) {
         return;
     }
-    showStatusPanel(game);
-    const Gun gun = unownedWeapon(game);
+    showStatusPanel(run);
+    const Gun gun = unownedWeapon(run);
     setQuestionColours();
     printText(" Would you like to buy a ");
-    printText(themeText(weaponName(gun)));
+    printText(themeText(run, weaponName(gun)));
     printText(" for $");
     printText(plainDigits(price));
     printText("? ");
@@ -70,14 +73,15 @@ void offerWeapon(GameState& game) {
     }
 }
 
-void offerSpace(GameState& game) {
-    const std::int32_t price = roundedOf(draw() * 120 + 200);
+void offerSpace(RunContext& run) {
+    GameState& game = run.game;
+    const std::int32_t price = roundedOf(draw(run) * 120 + 200);
     if (price > game.cash) {
         return;
     }
-    showStatusPanel(game);
+    showStatusPanel(run);
     setQuestionColours();
-    printText(themeText(Slot::capacity_offer));
+    printText(themeText(run, Slot::capacity_offer));
     printText(plainDigits(price));
     printText("? ");
     if (answersYes()) {
@@ -88,18 +92,18 @@ void offerSpace(GameState& game) {
 }
 
 // Taking the dare is the end of the game; refusing it leaves no trace.
-Outcome putDare(const GameState& game) {
-    showStatusPanel(game);
-    printLine(themeText(Slot::dare_line));
+Outcome putDare(RunContext& run) {
+    showStatusPanel(run);
+    printLine(themeText(run, Slot::dare_line));
     setQuestionColours();
-    printText(themeText(Slot::dare_prompt));
+    printText(themeText(run, Slot::dare_prompt));
     if (!answersYes()) {
         return Outcome::goesOn;
     }
     printLine("Y");
     printLine();
-    printLine(themeText(Slot::dare_result1));
-    printLine(themeText(Slot::dare_result2));
+    printLine(themeText(run, Slot::dare_result1));
+    printLine(themeText(run, Slot::dare_result2));
     pressSpaceToContinue();
     return Outcome::gameOver;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/high_scores/entry.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
 

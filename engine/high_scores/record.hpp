@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/high_scores/entry.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
 

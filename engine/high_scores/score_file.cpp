@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "console/console.hpp"
+#include "console/utf8.hpp"
+#include "engine/high_scores/file_access.hpp"
+#include "engine/high_scores/kept_copy.hpp"
+#include "engine/high_scores/notes.hpp"
 #include "engine/high_scores/record.hpp"
 #include "engine/high_scores/table.hpp"
 
@@ -21,38 +24,70 @@ namespace kavelmir {
 
 namespace {
 
-[[noreturn]] void failWith(const std::string& path, int error) {
-    throw ScoreFileError{path + ": " + std::strerror(error)};
+constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the notice
+constexpr std::string_view kNotRegular = "is not a regular file";
+
+// Where a wait for the lock is explained: on the game's screen, or on
+// standard error for a look from the command line, whose output is the table.
+enum class LockNotice { onScreen, onStandardError };
+
+void sayWaiting(const std::string& path, LockNotice notice) {
+    if (notice == LockNotice::onScreen) {
+        showLockNotice(path);
+        waitTicks(1);  // shows it
+        return;
+    }
+    const std::string line = std::string(program_invocation_short_name) + ": waiting for " +
+                             escapedControls(shownPath(path)) + ", which another program is using...\n";
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-[[noreturn]] void failWith(int error) { failWith(scoreFilePath(), error); }
+// Takes the lock, shared for a read, exclusive for a save. The other program
+// usually lets go within a moment, so the first second is spent trying at
+// every tick; after that the wait is explained and left to the kernel, as
+// long as it takes (Ctrl+C ends it like any other).
+void lockScoreFile(const std::string& path, const Descriptor& file, int kind, LockNotice notice) {
+    for (int waited = 0; retryInterrupted([&] { return ::flock(file.get(), kind | LOCK_NB); }) != 0; ++waited) {
+        if (errno != EWOULDBLOCK) {
+            failWith(path, errno);
+        }
+        if (waited == kLockNoticeTicks) {
+            sayWaiting(path, notice);
+            if (retryInterrupted([&] { return ::flock(file.get(), kind); }) != 0) {
+                failWith(path, errno);
+            }
+            return;
+        }
+        waitTicks(1);
+    }
+}
 
 // What the file holds now: its length, and its first 920 bytes when it has
 // that many (nothing also when it turns out shorter while being read).
 struct FileContents {
     off_t length = 0;
-    bool regular = true;  // a plain file, not a device or a pipe behind a link
+    bool regular = true;   // a plain file, not a device or a FIFO behind a link
+    bool seekable = true;  // not a FIFO or a socket, which have no first byte to write from
     std::optional<ScoreFileBytes> head;
 };
 
-FileContents readContents(const OpenScoreFile& file) {
+FileContents readContents(const std::string& path, const Descriptor& file) {
     struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0) {
-        failWith(errno);
+    if (::fstat(file.get(), &status) != 0) {
+        failWith(path, errno);
     }
-    FileContents contents{status.st_size, S_ISREG(status.st_mode), std::nullopt};
+    FileContents contents{status.st_size, S_ISREG(status.st_mode),
+                          !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode), std::nullopt};
     if (status.st_size < kHighScoreFileSize) {
         return contents;
     }
     ScoreFileBytes bytes{};
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = ::pread(file.descriptor(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        const ssize_t n = retryInterrupted(
+            [&] { return ::pread(file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got)); });
         if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failWith(errno);
+            failWith(path, errno);
         }
         if (n == 0) {
             return contents;
@@ -71,227 +106,100 @@ std::optional<HighScoreTable> tableOf(const FileContents& contents) {
     return decodeHighScoreTable(*contents.head);
 }
 
-// A file of another length holds something that is not a table (an editor's
-// stray line end, somebody's text behind a link), and saving must not destroy
-// it. Empty files and files that are not plain files hold nothing to keep.
+bool tooLargeToKeep(const FileContents& contents) { return contents.regular && contents.length > kLargestKeptFile; }
+
+[[noreturn]] void failAsTooLarge(const std::string& path, off_t length) {
+    failBecause(path, "is " + std::to_string(length) + " bytes long, too large to be a score table");
+}
+
+// Empty files and files that are not plain files hold nothing to keep.
 bool mustKeepAside(const FileContents& contents) {
     return contents.regular && contents.length != 0 && contents.length != kHighScoreFileSize;
 }
 
-void writeAll(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset, const std::string& path) {
-    std::size_t put = 0;
-    while (put < size) {
-        const ssize_t n = ::pwrite(fd, bytes + put, size - put, offset + static_cast<off_t>(put));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failWith(path, errno);
-        }
-        if (n == 0) {
-            throw ScoreFileError{path + ": short write"};
-        }
-        put += static_cast<std::size_t>(n);
-    }
-}
-
-constexpr int kMostKeptCopies = 1000;  // PATH.bad, then PATH.bad.1 to PATH.bad.999
-
-// Creates the first free name of PATH.bad, PATH.bad.1, ... with the mode of
-// the original (a private file stays private). O_EXCL never follows a link
-// nor opens a name that exists, so nothing that is there already is touched.
-std::pair<int, std::string> createKeptCopy(mode_t mode) {
-    const std::string base = scoreFilePath() + ".bad";
-    for (int number = 0; number < kMostKeptCopies; ++number) {
-        std::string name = number == 0 ? base : base + "." + std::to_string(number);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            return {fd, std::move(name)};
-        }
-        if (errno != EEXIST) {
-            failWith(name, errno);
-        }
-    }
-    failWith(base + ".999", EEXIST);
-}
-
-// Copies the whole file, as it is now, to a new PATH.bad... and syncs the
-// copy; returns the copy's name. A copy that could not be finished is
-// removed again, and the original is then left untouched.
-std::string keepAside(const OpenScoreFile& file) {
-    struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0) {
-        failWith(errno);
-    }
-    auto [copy, name] = createKeptCopy(status.st_mode & 0666);
-    try {
-        std::array<std::uint8_t, 65536> buffer{};
-        off_t at = 0;
-        for (;;) {
-            const ssize_t n = ::pread(file.descriptor(), buffer.data(), buffer.size(), at);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                failWith(errno);
-            }
-            if (n == 0) {
-                break;
-            }
-            writeAll(copy, buffer.data(), static_cast<std::size_t>(n), at, name);
-            at += n;
-        }
-        if (::fsync(copy) != 0) {
-            failWith(name, errno);
-        }
-        const int closed = ::close(std::exchange(copy, -1));
-        if (closed != 0 && errno != EINTR) {
-            failWith(name, errno);
-        }
-    } catch (const ScoreFileError&) {
-        if (copy >= 0) {
-            ::close(copy);
-        }
-        ::unlink(name.c_str());
-        throw;
-    }
-    return name;
-}
-
-void writeTable(const OpenScoreFile& file, const HighScoreTable& table, bool cutToTable) {
+void writeTable(const std::string& path, const Descriptor& file, const HighScoreTable& table, bool cutToTable) {
     const ScoreFileBytes bytes = encodeHighScoreTable(table);
-    writeAll(file.descriptor(), bytes.data(), bytes.size(), 0, scoreFilePath());
-    if (cutToTable && ::ftruncate(file.descriptor(), kHighScoreFileSize) != 0) {
-        failWith(errno);
+    writeAllAt(file.get(), bytes.data(), bytes.size(), 0, path);
+    if (cutToTable && ::ftruncate(file.get(), kHighScoreFileSize) != 0) {
+        failWith(path, errno);
     }
     // EINVAL and EROFS here mean a special file that cannot be synced; what
     // was written has gone through all the same.
-    if (::fsync(file.descriptor()) != 0 && errno != EINVAL && errno != EROFS) {
-        failWith(errno);
+    if (::fsync(file.get()) != 0 && errno != EINVAL && errno != EROFS) {
+        failWith(path, errno);
     }
-}
-
-std::string& chosenScoreFilePath() {
-    static std::string path = kHighScoreFileName;
-    return path;
 }
 
 }  // namespace
 
-void useScoreFile(std::string path) { chosenScoreFilePath() = std::move(path); }
-
-const std::string& scoreFilePath() { return chosenScoreFilePath(); }
-
-OpenScoreFile::OpenScoreFile(OpenScoreFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), use_(other.use_) {}
-
-OpenScoreFile::~OpenScoreFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+std::optional<HighScoreTable> readScoreFile(const std::string& path) {
+    OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::create);
+    lockScoreFile(path, file.file, LOCK_SH, LockNotice::onScreen);
+    return tableOf(readContents(path, file.file));
 }
 
-void OpenScoreFile::close() {
-    const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        failWith(errno);
-    }
-}
-
-OpenScoreFile openScoreFile(ScoreFileUse use) {
-    const int fd = ::open(scoreFilePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        return OpenScoreFile(fd, use);
-    }
-    const int error = errno;
-    if (use == ScoreFileUse::read && (error == EACCES || error == EPERM || error == EROFS)) {
-        const int readOnly = ::open(scoreFilePath().c_str(), O_RDONLY | O_CLOEXEC);
-        if (readOnly >= 0) {
-            return OpenScoreFile(readOnly, use);
-        }
-    }
-    // The first reason is the one that matters: with the file missing in a
-    // directory we may not write to, "Permission denied" says why, where the
-    // read-only attempt would only add "No such file".
-    failWith(error);
-}
-
-bool tryLockScoreFile(const OpenScoreFile& file) {
-    const int operation = (file.use() == ScoreFileUse::read ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    while (::flock(file.descriptor(), operation) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return false;
-        }
-        if (errno != EINTR) {
-            failWith(errno);
-        }
-    }
-    return true;
-}
-
-void lockScoreFile(const OpenScoreFile& file) {
-    const int operation = file.use() == ScoreFileUse::read ? LOCK_SH : LOCK_EX;
-    while (::flock(file.descriptor(), operation) != 0) {
-        if (errno != EINTR) {
-            failWith(errno);
-        }
-    }
-}
-
-std::optional<HighScoreTable> readLockedScoreFile(OpenScoreFile& file) {
-    const FileContents contents = readContents(file);
-    file.close();  // releases the lock
-    return tableOf(contents);
-}
-
-MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTable& fallback,
-                                         const HighScoreEntry& entry) {
-    const FileContents contents = readContents(file);
+MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+                                    const HighScoreEntry& entry) {
+    OpenedPath file = openScorePath(path, Access::readWrite, WhenMissing::create);
+    lockScoreFile(path, file.file, LOCK_EX, LockNotice::onScreen);
+    const FileContents contents = readContents(path, file.file);
     MergedHighScores merged{tableOf(contents).value_or(fallback), std::nullopt, std::nullopt};
     merged.place = findHighScorePlace(merged.table, entry.score);
     if (merged.place) {
         insertHighScore(merged.table, *merged.place, entry);
-        if (mustKeepAside(contents)) {
-            merged.keptAs = keepAside(file);
+        if (tooLargeToKeep(contents)) {
+            failAsTooLarge(path, contents.length);
         }
-        writeTable(file, merged.table, contents.regular && contents.length > kHighScoreFileSize);
+        if (!contents.seekable) {
+            failBecause(path, kNotRegular);
+        }
+        if (mustKeepAside(contents)) {
+            merged.keptAs = keepAside(file, path);
+        }
+        writeTable(path, file.file, merged.table, contents.regular && contents.length > kHighScoreFileSize);
     }
-    file.close();  // releases the lock, after the data is on the disk
+    // Releases the lock, after the data is on the disk.
+    if (!file.file.close()) {
+        failWith(path, errno);
+    }
     return merged;
 }
 
-std::optional<HighScoreTable> peekScoreFile() {
-    // Non-blocking, so that a FIFO in the file's place does not hang the look;
-    // the flag changes nothing for a regular file.
-    const int fd = ::open(scoreFilePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            return std::nullopt;
-        }
-        failWith(errno);
+std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
+    OpenedPath file = openScorePath(path, Access::readOnly, WhenMissing::leave);
+    if (!file.file.isOpen()) {
+        return std::nullopt;
     }
-    OpenScoreFile file(fd, ScoreFileUse::read);
     struct stat status {};
-    if (::fstat(file.descriptor(), &status) != 0) {
-        failWith(errno);
+    if (::fstat(file.file.get(), &status) != 0) {
+        failWith(path, errno);
     }
     // A game cannot open a directory for writing and stops; say the same here.
     if (S_ISDIR(status.st_mode)) {
-        failWith(EISDIR);
+        failWith(path, EISDIR);
     }
-    lockScoreFile(file);
-    return readLockedScoreFile(file);
+    lockScoreFile(path, file.file, LOCK_SH, LockNotice::onStandardError);
+    return tableOf(readContents(path, file.file));
 }
 
-std::optional<HighScoreTable> readScoreFile() {
-    OpenScoreFile file = openScoreFile(ScoreFileUse::read);
-    lockScoreFile(file);
-    return readLockedScoreFile(file);
-}
-
-MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry) {
-    OpenScoreFile file = openScoreFile(ScoreFileUse::save);
-    lockScoreFile(file);
-    return saveIntoLockedScoreFile(file, fallback, entry);
+void checkScoreFileWritable(const std::string& path) {
+    const OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::leave);
+    if (!file.file.isOpen()) {
+        return;  // gone since the read: a save creates it again
+    }
+    struct stat status {};
+    if (::fstat(file.file.get(), &status) != 0) {
+        failWith(path, errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failBecause(path, kNotRegular);
+    }
+    if ((::fcntl(file.file.get(), F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        failBecause(path, "is read-only");
+    }
+    if (status.st_size > kLargestKeptFile) {
+        failAsTooLarge(path, status.st_size);
+    }
 }
 
 }  // namespace kavelmir

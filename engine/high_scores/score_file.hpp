@@ -1,68 +1,39 @@
 #pragma once
-// kavelmir.sco in the current directory: 920 bytes, no header. Both programs
+// The high-score file (kavelmir.sco in the current directory unless the
+// program names another; every function takes its path): 920 bytes, no
+// header. Both programs
 // may run at once from one directory, so every access holds a lock on the
 // file: shared for reading, exclusive for the read-merge-write of a save.
-// The file is opened, used and closed within each read or save.
+// The file is opened, used and closed within each read or save, and reached
+// only as file_access.hpp allows (the player's own links, nobody else's).
 
 #include <optional>
 #include <string>
 
-#include "engine/high_scores/entry.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
 
-// The file every read and save of this run uses: kavelmir.sco in the current
-// directory unless the program is told otherwise before the first read.
-void useScoreFile(std::string path);
-[[nodiscard]] const std::string& scoreFilePath();
-
 // A failing file operation: `message` names the file and the reason
 // ("kavelmir.sco: Permission denied"). The file is already closed (and its
-// lock released) when this reaches the caller.
+// lock released) when this reaches the caller, so that a program stopped
+// with a message on its screen does not hold up the other.
 struct ScoreFileError {
     std::string message;
+    // The file's place is the trouble (a directory the player may not write
+    // to, somebody else's link, a file that cannot hold a table), so that a
+    // different place named with --score-file would help.
+    bool elsewhereHelps = false;
 };
 
-enum class ScoreFileUse { read, save };
+// While another program holds the file (it is saving, or it is something
+// else that has locked it) each of these waits for it; after about a second
+// of waiting a game says so on its screen, a look from the command line on
+// standard error.
 
-// The file, open for one read or one save. Closing it, at the end of the
-// read or save or on the way out of an error, releases its lock, so that a
-// program stopped with a message on its screen does not hold up the other.
-class OpenScoreFile {
-public:
-    OpenScoreFile(int descriptor, ScoreFileUse use) : fd_(descriptor), use_(use) {}
-    OpenScoreFile(OpenScoreFile&& other) noexcept;
-    OpenScoreFile& operator=(OpenScoreFile&&) = delete;
-    OpenScoreFile(const OpenScoreFile&) = delete;
-    OpenScoreFile& operator=(const OpenScoreFile&) = delete;
-    ~OpenScoreFile();
-
-    [[nodiscard]] int descriptor() const { return fd_; }
-    [[nodiscard]] ScoreFileUse use() const { return use_; }
-    // The close whose failure counts (a delayed write error shows up here).
-    void close();
-
-private:
-    int fd_;
-    ScoreFileUse use_;
-};
-
-// The steps of a read or a save, for a caller that tells the player while
-// another program holds the lock: open, try the lock until it is had, then
-// read or save. readScoreFile and mergeIntoScoreFile take all the steps and
-// simply wait for the lock.
-
-// Opens the file, creating it empty when missing; for a read, a file that
-// can only be read will do.
-[[nodiscard]] OpenScoreFile openScoreFile(ScoreFileUse use);
-// Takes the lock (shared for a read, exclusive for a save) without waiting;
-// false while another program holds it against this one.
-[[nodiscard]] bool tryLockScoreFile(const OpenScoreFile& file);
-void lockScoreFile(const OpenScoreFile& file);
-
-// The table of a locked file when it is exactly 920 bytes long, nothing for
-// any other length. Closes the file.
-[[nodiscard]] std::optional<HighScoreTable> readLockedScoreFile(OpenScoreFile& file);
+// The table at the start of a game: the file is created empty when missing,
+// and one that can only be read will do. Nothing when its length is not 920.
+[[nodiscard]] std::optional<HighScoreTable> readScoreFile(const std::string& path);
 
 struct MergedHighScores {
     HighScoreTable table;               // the file's table (or `fallback`) with the entry placed
@@ -70,25 +41,25 @@ struct MergedHighScores {
     std::optional<std::string> keptAs;  // where the bytes of a file of another length were kept
 };
 
-// Into a file locked for a save: reads its table (`fallback` when its length
-// is not 920), places `entry` in it by the usual rule and writes the 920
-// bytes from the first byte, then syncs it to the disk. A file of another
-// length that holds any bytes at all is not ours to write over: its bytes
-// are first copied, whole, to PATH.bad (PATH.bad.1, PATH.bad.2, ... when
-// that name is taken; an earlier copy is never overwritten), and the file is
-// then cut to the 920 bytes of the table, so the next start reads it again.
-// Closes the file.
-[[nodiscard]] MergedHighScores saveIntoLockedScoreFile(OpenScoreFile& file, const HighScoreTable& fallback,
-                                                       const HighScoreEntry& entry);
+// A save: reads the file's table (`fallback` when its length is not 920),
+// places `entry` in it by the usual rule and writes the 920 bytes from the
+// first byte, then syncs it to the disk. A file of another length that holds
+// any bytes at all is first kept aside (kept_copy.hpp) and then cut to the
+// 920 bytes of the table, so the next start reads it again; one larger than
+// a kept copy may be is not touched at all.
+[[nodiscard]] MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+                                                  const HighScoreEntry& entry);
 
-// The same read for a look at the table outside a game: under the same shared
-// lock, but the file is only ever opened for reading, so a missing file stays
-// missing and nothing on the disk changes. Nothing when there is no file or
-// its length is not 920; a directory in its place is an error, as for a game.
-[[nodiscard]] std::optional<HighScoreTable> peekScoreFile();
+// The same read for a look at the table outside a game: the file is only
+// ever opened for reading, so a missing file stays missing and nothing on
+// the disk changes. Nothing when there is no file or its length is not 920;
+// a directory in its place is an error, as for a game.
+[[nodiscard]] std::optional<HighScoreTable> peekScoreFile(const std::string& path);
 
-// All the steps, waiting for the lock as long as it takes.
-[[nodiscard]] std::optional<HighScoreTable> readScoreFile();
-[[nodiscard]] MergedHighScores mergeIntoScoreFile(const HighScoreTable& fallback, const HighScoreEntry& entry);
+// At the start, after the read: fails when a save could not write the table
+// into what is there now (a read-only file, a FIFO, a device, a file too
+// large to be kept aside), so that the player learns it before the game
+// rather than after it. Changes nothing.
+void checkScoreFileWritable(const std::string& path);
 
 }  // namespace kavelmir

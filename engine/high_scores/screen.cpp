@@ -33,7 +33,8 @@ void showEntry(const HighScoreEntry& entry, int place, bool isNew) {
 
 }  // namespace
 
-void showHighScoreScreen(const HighScoreTable& table, std::optional<int> newPlace, std::int32_t netWorth, bool died) {
+void showHighScoreScreen(const Theme& theme, const HighScoreTable& table, std::optional<int> newPlace,
+                         std::int32_t netWorth, bool died) {
     setColor(kTitle);
     clearScreen();
     tabTo(kTitleColumn);
@@ -51,7 +52,7 @@ void showHighScoreScreen(const HighScoreTable& table, std::optional<int> newPlac
         tabTo(kScoreColumn);
         formatUsing(kScorePicture, netWorth);
         printSpaces(30);
-        printText(themeText(Slot::you_marker));
+        printText(theme.text(Slot::you_marker));
         if (died) {
             tabTo(kDeathMarkColumn);
             printText(kDeathMark);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/high_scores/entry.hpp"
+#include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/recording/key_names.hpp"
+#include "console/key_names.hpp"
 
 namespace kavelmir {
 

@@ -64,22 +64,12 @@ RecordingWriter::Opened RecordingWriter::create(const std::string& path, const R
     return Opened{std::move(writer), std::nullopt};
 }
 
-bool RecordingWriter::writeKey(Key key) { return writeLine(recordingKeyLine(key)); }
-
-bool RecordingWriter::writeNameEntry() { return writeLine(std::string(kNameEntryLine) + "\n"); }
-
 bool RecordingWriter::writeLine(const std::string& line) {
     if (fd_ < 0) {
         return false;
     }
-    if (!writeAll(fd_, line)) {
-        const int error = errno;
-        (void)::close(fd_);
-        fd_ = -1;
-        errno = error;
-        return false;
-    }
-    return true;
+    // The file stays open on a failure: the console's tape may hold it.
+    return writeAll(fd_, line);
 }
 
 }  // namespace kavelmir

@@ -1,12 +1,11 @@
 #pragma once
-// Writes a recording as the game goes: the header when the file is made,
-// then each key as the game takes it, one write per key, so that a crash or
-// Ctrl+C leaves every key taken so far in the file.
+// Makes a recording's file and writes its header; the keys and marks are
+// written by the console's tape (console/key_tape.hpp) as the game goes, to
+// the file this writer keeps open.
 
 #include <optional>
 #include <string>
 
-#include "console/key.hpp"
 #include "engine/recording/recording.hpp"
 
 namespace kavelmir {
@@ -29,9 +28,8 @@ public:
     struct Opened;
     [[nodiscard]] static Opened create(const std::string& path, const RecordingHeader& header);
 
-    // Each returns false, and records nothing more, once a write fails.
-    bool writeKey(Key key);
-    bool writeNameEntry();
+    // The file, for the console's tape; -1 when recording nothing.
+    [[nodiscard]] int fd() const { return fd_; }
 
 private:
     explicit RecordingWriter(int fd) : fd_(fd) {}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "console/prompts.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"
 
 namespace kavelmir {
@@ -28,30 +30,42 @@ constexpr char kTeeUp = '\xCA';
 constexpr char kTeeRight = '\xCC';
 constexpr char kTeeLeft = '\xB9';
 
-// A box row from its pieces: a character, or a character repeated.
-struct Run {
+// Every row of the box is 78 characters wide, printed from column 2.
+constexpr std::size_t kBoxWidth = 78;
+using BoxRow = std::array<char, kBoxWidth>;
+
+// A piece of a box row: a character, or a character repeated.
+struct Piece {
     char ch;
     int times = 1;
 };
 
-std::string boxRow(std::initializer_list<Run> runs) {
-    std::string out;
-    for (const Run& run : runs) {
-        out.append(static_cast<std::size_t>(run.times), run.ch);
+// The pieces must fill the row exactly; anything else does not compile.
+constexpr BoxRow boxRow(std::initializer_list<Piece> pieces) {
+    BoxRow out{};
+    std::size_t at = 0;
+    for (const Piece& piece : pieces) {
+        for (int i = 0; i < piece.times; ++i) {
+            out.at(at++) = piece.ch;
+        }
+    }
+    if (at != kBoxWidth) {
+        throw std::logic_error("a box row is not 78 characters wide");
     }
     return out;
 }
 
-std::string bodyRow(std::string_view label = {}) {
-    std::string row = boxRow({{kWall}, {' ', 37}, {kWall}, {' ', 38}, {kWall}});
-    row.replace(8, label.size(), label);  // labels stand at columns 10 to 13
+constexpr BoxRow bodyRow(std::string_view label = {}) {
+    BoxRow row = boxRow({{kWall}, {' ', 37}, {kWall}, {' ', 38}, {kWall}});
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        row.at(8 + i) = label[i];  // labels stand at columns 10 to 13
+    }
     return row;
 }
 
-// Rows 2 and 4 to 17 of the box, 78 characters each, printed from column 2.
-// Row 3 is the theme's header row.
-std::array<std::string, 15> fixedBoxRows() {
-    std::array<std::string, 15> rows;
+// Rows 2 and 4 to 17 of the box. Row 3 is the theme's header row.
+constexpr std::array<BoxRow, 15> fixedBoxRows() {
+    std::array<BoxRow, 15> rows{};
     rows[0] = boxRow({{kTopLeft}, {kLine, 29}, {kTeeDown}, {kLine, 15}, {kTeeDown}, {kLine, 30}, {kTopRight}});
     rows[1] = boxRow(
         {{kTeeRight}, {kLine, 29}, {kTeeUp}, {kLine, 7}, {kTeeDown}, {kLine, 7}, {kTeeUp}, {kLine, 30}, {kTeeLeft}});
@@ -65,25 +79,24 @@ std::array<std::string, 15> fixedBoxRows() {
     return rows;
 }
 
-const std::array<std::string, 15>& boxRows() {
-    static const std::array<std::string, 15> rows = fixedBoxRows();
-    return rows;
-}
+constexpr std::array<BoxRow, 15> kBoxRows = fixedBoxRows();
 
-void drawBox() {
+std::string_view boxRowText(std::size_t row) { return {kBoxRows.at(row).data(), kBoxWidth}; }
+
+void drawBox(const RunContext& run) {
     using namespace layout::panel;
-    const auto& rows = boxRows();
     locate(kBoxTopRow, kBoxColumn);
-    printLine(rows[0]);
+    printLine(boxRowText(0));
     locate(kHeaderRow, kBoxColumn);
-    printLine(themeText(Slot::panel_header_row));
+    printLine(themeText(run, Slot::panel_header_row));
     for (int row = kHeaderRow + 1; row <= kBoxBottomRow; ++row) {
         locate(row, kBoxColumn);
-        printLine(rows[static_cast<std::size_t>(row - kHeaderRow)]);
+        printLine(boxRowText(static_cast<std::size_t>(row - kHeaderRow)));
     }
 }
 
-void drawHoldings(const GameState& game) {
+void drawHoldings(RunContext& run) {
+    const GameState& game = run.game;
     using namespace layout::panel;
     int row = kFirstHoldingRow;
     for (int item = 1; item <= kItems; ++item) {
@@ -100,7 +113,8 @@ void drawHoldings(const GameState& game) {
 
 }  // namespace
 
-void drawHealthLine(const GameState& game) {
+void drawHealthLine(RunContext& run) {
+    const GameState& game = run.game;
     if (game.health < layout::panel::kLowHealth) {
         setColor(layout::panel::kWarning);
     }
@@ -108,12 +122,13 @@ void drawHealthLine(const GameState& game) {
     formatUsing("Health           ###", game.health);
 }
 
-void showStatusPanel(const GameState& game) {
+void showStatusPanel(RunContext& run) {
+    const GameState& game = run.game;
     using namespace layout::panel;
     setColor(kSurround);
     clearScreen();
     setColor(kBox);
-    drawBox();
+    drawBox(run);
 
     setColor(kPlaceName);
     const int nameLength = static_cast<int>(game.currentLocationName.size());
@@ -121,12 +136,12 @@ void showStatusPanel(const GameState& game) {
     printText(game.currentLocationName);
 
     setColor(kBox);
-    drawHoldings(game);
+    drawHoldings(run);
     locate(kCash);
     formatUsing("$$#,###,###,###", game.cash);
     locate(kGuns);
     formatUsing("###", game.guns.count());
-    drawHealthLine(game);
+    drawHealthLine(run);
     setColor(kBox);
     locate(kBank);
     formatUsing("$$#,###,###,###", game.bank);
@@ -146,11 +161,12 @@ void showStatusPanel(const GameState& game) {
     locate(kBelow);
 }
 
-void showPriceBoard(const GameState& game) {
+void showPriceBoard(RunContext& run) {
+    const GameState& game = run.game;
     using namespace layout::board;
-    showStatusPanel(game);
+    showStatusPanel(run);
     locate(kHeading);
-    printLine(themeText(Slot::price_board_heading));
+    printLine(themeText(run, Slot::price_board_heading));
     int n = 0;
     for (int item = 1; item <= kItems; ++item) {
         const MarketSlot& slot = game.market[item];

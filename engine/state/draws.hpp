@@ -10,16 +10,21 @@
 
 namespace kavelmir {
 
-// The random source: rnd() is the next value, uniform in [0, 1). Seeding
-// takes the time of day; the state can be read and set so that a run can be
-// replayed from where it stood.
-[[nodiscard]] float rnd();
-void seedRandom(float t);
-[[nodiscard]] std::uint32_t randomState();
-void setRandomState(std::uint32_t state);
+// The random source: 24 bits of state. A run owns one; its state can be read
+// and set so that a run can be replayed from where it stood.
+struct RandomSource {
+    std::uint32_t state = 0x050000;  // as a program finds it before the seeding
+};
+
+// The next value, uniform in [0, 1).
+[[nodiscard]] float rnd(RandomSource& random);
+// Seeding takes the time of day.
+void seedRandom(RandomSource& random, float t);
+// Only the low 24 bits of `state` count.
+void setRandomState(RandomSource& random, std::uint32_t state);
 
 // One draw, widened.
-[[nodiscard]] inline double draw() { return static_cast<double>(rnd()); }
+[[nodiscard]] inline double draw(RandomSource& random) { return static_cast<double>(rnd(random)); }
 
 // int(x): the floor, as a 32-bit whole number. Every expression the game
 // floors stays well inside that range.

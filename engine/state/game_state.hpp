@@ -15,6 +15,8 @@
 
 namespace kavelmir {
 
+struct Theme;
+
 inline constexpr int kNameWidth = 9;  // item names are 9-character blank-padded fields
 
 struct CatalogueItem {
@@ -99,6 +101,13 @@ struct GameState {
     NumberedTable<Holding, kItems> holdings;
     NumberedTable<std::string, kLocations> locationNames;
 };
+
+// What a fresh game starts with, all but its year, which the main loop
+// draws: the money, space, health and place of the first day, no guns, no
+// goods, and the theme's places and goods read afresh. The fields a new
+// game does not set (today's market, the holdings' names, the place's name)
+// stay as the last game left them.
+void startNewGame(GameState& game, const Theme& theme);
 
 // The date as the panel shows it, "12-dd-yyyy"; empty before the first game.
 [[nodiscard]] std::string dateText(const GameState& game);

@@ -1,5 +1,6 @@
-// The game's random source. The generator and its seeding are kept bit for
-// bit so that a run can be replayed from its state.
+// The game's random source. A saved replay and every reference case start
+// from a state and expect the same draws after it, so neither the generator
+// nor its seeding may change in any bit.
 
 #include <bit>
 #include <cstring>
@@ -27,25 +28,21 @@ constexpr std::uint32_t kStateMask = 0xFFFFFF;  // the state is 24 bits wide
 constexpr std::uint32_t kMultiplier = 0xFD43FD;
 constexpr std::uint32_t kIncrement = 0xC39EC3;
 
-std::uint32_t randomSourceState = 0x050000;
-
 }  // namespace
 
-float rnd() {
+float rnd(RandomSource& random) {
     // Unsigned arithmetic wraps modulo 2^32, and 2^24 divides that.
-    randomSourceState = (randomSourceState * kMultiplier + kIncrement) & kStateMask;
-    return static_cast<float>(randomSourceState) / 16777216.0F;
+    random.state = (random.state * kMultiplier + kIncrement) & kStateMask;
+    return static_cast<float>(random.state) / 16777216.0F;
 }
 
-void seedRandom(float t) {
+void seedRandom(RandomSource& random, float t) {
     const std::uint64_t pattern = bitsOf(static_cast<double>(t));
     const auto w3 = static_cast<std::uint32_t>((pattern >> 48) & 0xFFFF);
     const auto w2 = static_cast<std::uint32_t>((pattern >> 32) & 0xFFFF);
-    randomSourceState = ((w3 ^ w2) << 8) | (randomSourceState & 0xFF);
+    random.state = ((w3 ^ w2) << 8) | (random.state & 0xFF);
 }
 
-std::uint32_t randomState() { return randomSourceState; }
-
-void setRandomState(std::uint32_t state) { randomSourceState = state & kStateMask; }
+void setRandomState(RandomSource& random, std::uint32_t state) { random.state = state & kStateMask; }
 
 }  // namespace kavelmir

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -435,6 +436,70 @@ TEST_F(ProgramRuns, ScoresWaitForAProgramThatIsSaving) {
                   "                $20          12-05-2026          Saved meanwhile\n"
                   "                $10          12-05-2026          Before\n");
         writeFile(file, scoreFile({record("Before", 10)}));
+    }
+}
+
+// Another program (flock -x, as a script would lock the file) holds the file
+// while --scores looks: after about a second it says on standard error that
+// it waits, it goes on waiting, and once the lock goes it prints the table,
+// and only the table.
+TEST_F(ProgramRuns, ScoresUnderAHeldLockSayThatTheyWaitThenPrintTheTable) {
+    if (std::system("flock -V >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "flock (util-linux) is missing";
+    }
+    const fs::path file = work / "kavelmir.sco";
+    const fs::path release = scratch / "release";
+    writeFile(file, scoreFile({record("Before", 10)}));
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.name);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const std::string wait = "cat '" + release.string() + "' >/dev/null";
+            ::execlp("flock", "flock", "-x", file.c_str(), "-c", wait.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(holder, 0);
+        // Held once a lock of our own cannot be had.
+        const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        bool held = false;
+        for (int attempt = 0; attempt < 500 && !held; ++attempt) {
+            held = ::flock(probe, LOCK_SH | LOCK_NB) != 0;
+            if (!held) {
+                ::flock(probe, LOCK_UN);
+                ::usleep(10000);
+            }
+        }
+        ::close(probe);
+        ASSERT_TRUE(held) << "flock never held the file";
+
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = start(program, {"--scores"});
+        const std::string waiting =
+            forProgram("{P}: waiting for kavelmir.sco, which another program is using...\n", program);
+        std::string err;
+        while (err != waiting && std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+            ::usleep(20000);
+            err = fileText(scratch / "stderr");
+        }
+        const auto saidAfter = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(err, waiting) << "within 2 s";
+        EXPECT_GE(saidAfter, std::chrono::milliseconds(700)) << "said before it had waited about a second";
+        ::usleep(300000);
+        siginfo_t info{};
+        const bool ended =
+            ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+        EXPECT_FALSE(ended) << "--scores ended while the file was still held";
+        EXPECT_EQ(fileText(scratch / "stdout"), "") << "nothing printed while it waits";
+
+        std::ofstream(release) << "go\n";  // the holder's cat ends, and flock lets go
+        int holderStatus = 0;
+        EXPECT_EQ(::waitpid(holder, &holderStatus, 0), holder);
+        const Outcome result = finish(child);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "                $10          12-05-2026          Before\n");
+        EXPECT_EQ(result.err, waiting);
     }
 }
 

@@ -55,7 +55,7 @@ TEST(CommandLineIntoTheGame, OptionsReachTheDeviceAndTheScoreFile) {
         std::filesystem::create_directory("sub");
         scripted::reset();
         startGame(c.arguments);
-        const bool introShown = screenShows(themeText(Slot::intro_title));
+        const bool introShown = screenShows(kKavelmirTheme.text(Slot::intro_title));
         closeConsole();
         EXPECT_EQ(scripted::openedWith().palette, c.palette) << c.scoreFile;
         // The game opens its file before the introduction; a missing one is

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Keys through a real terminal: what the terminal sends for cursor, function,
-# editing and Alt keys must reach the game as keys it ignores, never as the
-# letters and digits inside their escape sequences, and a lone Esc must end
-# an amount entry promptly.
+# Keys through a real terminal: what the terminal sends for cursor, function
+# and editing keys must reach the game as keys it ignores, never as the
+# letters and digits inside their escape sequences; a lone Esc must end an
+# amount entry promptly, and Alt with a key (sent as Esc and the key) is the
+# Esc key and then that key, which is not lost.
 #   item choice    Up Down Right Left (ESC [ A..D: A to D are board letters)
 #   amount entry   F5 F6 Insert Delete PageUp (ESC [ 1 5 ~ ...: digits)
 #   Esc            ends the entry, nothing bought; the board within 500 ms
-#   trade question F2 F4 (ESC O Q, ESC O S: S would sell) and Alt+B, Alt+S
+#   trade question F2 F4 (ESC O Q, ESC O S: S would sell), then Alt+J: Esc
+#                  is ignored there, J asks for the destination
 #   destinations   F9 F12 Insert Delete PageUp PageDown (ESC [ 2 0 ~ ...:
 #                  2, 3, 5 and 6 would be journeys), Esc, 0, 7, 9, Enter
 # After each group one ordinary key shows that nothing else was taken.
@@ -58,8 +60,7 @@ e2e_type 1
 e2e_press Enter
 e2e_wait_row 25 "Will you B>uy, S>ell, or J>et?"
 e2e_row_has 1 "Space     99" || e2e_fail "the purchase of 1 did not take space"
-e2e_press F2 F4 Up Home NPage Tab M-b M-s
-e2e_type j
+e2e_press F2 F4 Up Home NPage Tab M-j
 e2e_wait_row 25 "$THEME_TRAVEL_PROMPT"
 e2e_screen_lacks "$THEME_SELL_PROMPT" && e2e_screen_lacks "$THEME_BUY_PROMPT" ||
   e2e_fail "a key at the trade question was taken as B or S"

@@ -28,22 +28,24 @@ const std::string kTail = "of his deputies are chasing you!";
 std::string pursuerLine(int followers) { return kLead + numberItem(followers) + kTail; }
 
 // rounded(rnd() x (n + 1) / 2), the product halved after it is formed.
-bool pursuersHit(int pursuers) { return std::nearbyint(static_cast<double>(rnd()) * (pursuers + 1) / 2) != 0; }
+bool pursuersHit(RandomSource& random, int pursuers) {
+    return std::nearbyint(static_cast<double>(rnd(random)) * (pursuers + 1) / 2) != 0;
+}
 
 class Chase : public EncounterTest {};
 
 TEST_F(Chase, UnarmedPlayerRunsAwayFromThree) {
-    const std::uint32_t start = stateWhere([] {
+    const std::uint32_t start = stateWhere([this] {
         (void)floorDraw(0, 3);  // heat 0: always three of them
         (void)floorDraw(3);     // the cry draw, unused with so few
         return roundDraw(2) < 2;
     });
     const std::string before = describeState(game);
     keys({"y", " "});
-    EXPECT_FALSE(playFrom(start, [this] { runChase(game); }));
+    EXPECT_FALSE(playFrom(start, [this] { runChase(run); }));
     expectMessageRows({pursuerLine(2), " Will you run? Run", " You lost them in the bushes.", "", "", "", ""});
     EXPECT_EQ(describeState(game), before);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 3));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 3));
     EXPECT_EQ(scripted::ticks(), 0U) << "nobody fired";
     // The health line is redrawn in place even after a getaway.
     EXPECT_EQ(cellText(10, 10, 20), "Health           100");
@@ -55,32 +57,33 @@ TEST_F(Chase, UnarmedPlayerRunsAwayFromThree) {
 TEST_F(Chase, FailedGetawayIsFollowedByTheirShot) {
     game.heat = 10;
     int pursuers = 0;
-    const std::uint32_t start = stateWhere([&pursuers] {
+    const std::uint32_t start = stateWhere([this, &pursuers] {
         pursuers = floorDraw(10, 3);
         const bool cry = floorDraw(3) == 1;
-        return pursuers >= 5 && pursuers <= 9 && !cry && roundDraw((pursuers + 1) / 2) >= 2 && !pursuersHit(pursuers);
+        return pursuers >= 5 && pursuers <= 9 && !cry && roundDraw((pursuers + 1) / 2) >= 2 &&
+               !pursuersHit(run.random, pursuers);
     });
     keys({"Y"});
-    EXPECT_TRUE(playFrom(start, [this] { runChase(game); })) << "waits at the pause";
+    EXPECT_TRUE(playFrom(start, [this] { runChase(run); })) << "waits at the pause";
     expectMessageRows({pursuerLine(pursuers - 1), " Will you run? Run", " You can't lose them!",
                        " They are firing on you, man!  They missed!", "", "",
                        std::string(28, ' ') + "Press SPACE to continue"});
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 4));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 4));
     EXPECT_EQ(scripted::ticks(), 18U);
     EXPECT_EQ(game.health, 100);
 }
 
 TEST_F(Chase, ArmedPlayerGetsAwayAfterAHitWithoutLoot) {
     game.guns = gunsFrom("B");
-    const std::uint32_t start = stateWhere([] {
+    const std::uint32_t start = stateWhere([this] {
         (void)floorDraw(0, 3);
         (void)floorDraw(3);
         const bool hit = roundDraw(1) != 0;
-        return hit && !pursuersHit(2);
+        return hit && !pursuersHit(run.random, 2);
     });
     keys({"f", " ", "r", " "});  // two left: running cannot fail
-    EXPECT_FALSE(playFrom(start, [this] { runChase(game); }));
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 6));
+    EXPECT_FALSE(playFrom(start, [this] { runChase(run); }));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 6));
     EXPECT_EQ(game.cash, 2000);
     expectMessageRows(
         {pursuerLine(1), " Will you R>un or F>ight? Run", " You lost them in the bushes.", "", "", "", ""});
@@ -96,13 +99,13 @@ TEST_F(Chase, RunningGetsAwayOnlyOnADrawBelowTwo) {
     game.heat = 10;
     for (const Case& c : {Case{1, " You lost them in the bushes."}, Case{2, " You can't lose them!"}}) {
         SCOPED_TRACE(c.drawn);
-        const std::uint32_t start = stateWhere([&c] {
+        const std::uint32_t start = stateWhere([this, &c] {
             const int pursuers = floorDraw(10, 3);
             const bool cry = floorDraw(3) == 1;
             return pursuers >= 5 && pursuers <= 9 && !cry && roundDraw((pursuers + 1) / 2) == c.drawn;
         });
         keys({"y"});
-        EXPECT_TRUE(playFrom(start, [this] { runChase(game); })) << "waits at the pause";
+        EXPECT_TRUE(playFrom(start, [this] { runChase(run); })) << "waits at the pause";
         EXPECT_EQ(screenRow(20), paddedRow(" Will you run? Run"));
         EXPECT_EQ(screenRow(21).substr(0, std::string_view(c.outcome).size()), c.outcome);
     }
@@ -133,7 +136,7 @@ TEST_P(FightToTheEnd, LootThenPerhapsTheDoctor) {
             if (roundDraw(2) == 0) {
                 return false;  // every shot of the player hits
             }
-            if (left > 1 && pursuersHit(left - 1)) {
+            if (left > 1 && pursuersHit(run.random, left - 1)) {
                 return false;  // and every shot of theirs misses
             }
         }
@@ -147,9 +150,9 @@ TEST_P(FightToTheEnd, LootThenPerhapsTheDoctor) {
         keys({c.answer});
     }
     Outcome outcome = Outcome::gameOver;
-    EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(game); }));
+    EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(run); }));
     EXPECT_EQ(scripted::keysLeft(), 0U);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 11));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 11));
     EXPECT_EQ(scripted::ticks(), 5U * 18U) << "three shots of the player, two of theirs";
     EXPECT_EQ(outcome, Outcome::goesOn);
     EXPECT_FALSE(screenFrame().cursorVisible);
@@ -195,7 +198,7 @@ TEST_P(Wounds, HealthIsRedrawnInPlaceWithItsColours) {
     const std::uint32_t start = stateWhere([&] {
         (void)floorDraw(0, 3);
         (void)floorDraw(3);
-        if (!pursuersHit(3)) {
+        if (!pursuersHit(run.random, 3)) {
             return false;
         }
         damage = floorDraw(3 * 1.5, 5);
@@ -203,9 +206,9 @@ TEST_P(Wounds, HealthIsRedrawnInPlaceWithItsColours) {
     });
     keys({"n", " "});  // no weapon: standing there is the only fight there is
     Outcome outcome = Outcome::goesOn;
-    const bool waiting = playFrom(start, [&] { outcome = runChase(game); });
+    const bool waiting = playFrom(start, [&] { outcome = runChase(run); });
     EXPECT_EQ(waiting, !c.killed) << "a survivor is asked again in the next round";
-    EXPECT_EQ(randomState(), stateAfterDraws(start, c.killed ? 4 : 5));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, c.killed ? 4 : 5));
     EXPECT_EQ(game.health, c.health - damage);
     EXPECT_EQ(outcome == Outcome::gameOver, c.killed);
     if (!c.killed) {
@@ -226,10 +229,10 @@ TEST_P(Wounds, RedrawColoursAtThePause) {
     const std::uint32_t start = stateWhere([&] {
         (void)floorDraw(0, 3);
         (void)floorDraw(3);
-        return pursuersHit(3) && (c.damage == 0 || floorDraw(3 * 1.5, 5) == c.damage);
+        return pursuersHit(run.random, 3) && (c.damage == 0 || floorDraw(3 * 1.5, 5) == c.damage);
     });
     keys({"n"});
-    EXPECT_TRUE(playFrom(start, [this] { runChase(game); }));
+    EXPECT_TRUE(playFrom(start, [this] { runChase(run); }));
     EXPECT_EQ(cellText(10, 10, 20), formatted("Health           ###", game.health));
     EXPECT_EQ(cellColours(10, 10, 20), c.healthColours);
     EXPECT_EQ(screenRow(25), paddedRow("Press SPACE to continue", 29));
@@ -248,38 +251,38 @@ TEST_F(Chase, TheirShotHitsFromOneInNPlusOne) {
         SCOPED_TRACE(hits);
         game = encounterDay();
         game.heat = 2;
-        const std::uint32_t start = stateWhere([hits] {
+        const std::uint32_t start = stateWhere([this, hits] {
             if (floorDraw(2, 3) != 4) {
                 return false;
             }
             (void)floorDraw(3);
-            const double shot = static_cast<double>(rnd());
+            const double shot = static_cast<double>(rnd(run.random));
             return hits ? shot >= 0.2 && shot < 0.25 : shot >= 0.15 && shot < 0.2;
         });
         keys({"N"});
-        EXPECT_TRUE(playFrom(start, [this] { runChase(game); }));
+        EXPECT_TRUE(playFrom(start, [this] { runChase(run); }));
         EXPECT_EQ(screenRow(22), paddedRow(hits ? " They are firing on you, man!  You've been hit!"
                                                 : " They are firing on you, man!  They missed!"));
-        EXPECT_EQ(randomState(), stateAfterDraws(start, hits ? 4 : 3));
+        EXPECT_EQ(run.random.state, stateAfterDraws(start, hits ? 4 : 3));
     }
 }
 
 TEST_F(Chase, HugeGroupAndWoundStopAtTheSixteenBitLimits) {
     game.heat = 32767;
-    const std::uint32_t start = stateWhere([] {
+    const std::uint32_t start = stateWhere([this] {
         const int pursuers = floorDraw(32767, 3);  // up to 32769 before the limit
         if (pursuers <= 32767 || floorDraw(3) == 1) {
             return false;
         }
-        return pursuersHit(32767) && floorDraw(32767 * 1.5, 5) > 100 + 32768;
+        return pursuersHit(run.random, 32767) && floorDraw(32767 * 1.5, 5) > 100 + 32768;
     });
     keys({"n", " "});
     Outcome outcome = Outcome::goesOn;
-    EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(game); }));
+    EXPECT_FALSE(playFrom(start, [&] { outcome = runChase(run); }));
     EXPECT_EQ(screenRow(19), paddedRow(pursuerLine(32766)));
     EXPECT_EQ(game.health, std::numeric_limits<std::int16_t>::min());
     EXPECT_EQ(outcome, Outcome::gameOver);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 4));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 4));
 }
 
 struct CryCase {
@@ -298,9 +301,9 @@ TEST_P(Cries, TenOrMoreMayCryOutOnTheirLine) {
         pursuers = floorDraw(20, 3);
         return pursuers >= 10 && floorDraw(3) == 1 && roundDraw(6) == c.die;
     });
-    EXPECT_TRUE(playFrom(start, [this] { runChase(game); })) << "waits at the question";
+    EXPECT_TRUE(playFrom(start, [this] { runChase(run); })) << "waits at the question";
     expectMessageRows({pursuerLine(pursuers - 1) + c.cry, " Will you run? "});
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 3));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chase, Cries,
@@ -310,10 +313,10 @@ INSTANTIATE_TEST_SUITE_P(Chase, Cries,
 
 TEST_F(Chase, NineCannotCryOut) {
     game.heat = 20;
-    const std::uint32_t start = stateWhere([] { return floorDraw(20, 3) == 9 && floorDraw(3) == 1; });
-    EXPECT_TRUE(playFrom(start, [this] { runChase(game); }));
+    const std::uint32_t start = stateWhere([this] { return floorDraw(20, 3) == 9 && floorDraw(3) == 1; });
+    EXPECT_TRUE(playFrom(start, [this] { runChase(run); }));
     expectMessageRows({pursuerLine(8), " Will you run? "});
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 2));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 2));
 }
 
 // Short outcome lines leave the rest of the shot message blinking behind them.
@@ -321,16 +324,17 @@ TEST_F(Chase, ShotMessagesBlinkUntilTheOutcomeCoversThem) {
     Theme shortOutcomes = encounterTheme();
     shortOutcomes.slots[static_cast<std::size_t>(Slot::player_misses)] = " Miss!";
     shortOutcomes.slots[static_cast<std::size_t>(Slot::enemy_misses)] = " Phew!";
-    useTheme(shortOutcomes);
-    game.guns = gunsFrom("B");
-    const std::uint32_t start = stateWhere([] {
+    RunContext shortRun(shortOutcomes);
+    shortRun.game = game;
+    shortRun.game.guns = gunsFrom("B");
+    const std::uint32_t start = stateWhere([this] {
         (void)floorDraw(0, 3);
         (void)floorDraw(3);
-        return roundDraw(1) == 0 && !pursuersHit(3);
+        return roundDraw(1) == 0 && !pursuersHit(run.random, 3);
     });
     keys({"F"});
-    EXPECT_TRUE(playFrom(start, [this] { runChase(game); }));
-    useTheme(encounterTheme());
+    setRandomState(shortRun.random, start);
+    EXPECT_THROW(runChase(shortRun), scripted::KeysExhausted);
     expectMessageRows({pursuerLine(2), " Will you R>un or F>ight? Fight", " Miss!e firing on them!",
                        " Phew!are firing on you, man!"});
     EXPECT_EQ(rowColours(screenFrame(), 21), colourRuns({{"07", 6}, {"f7*", 17}, {"17", 57}}));

@@ -31,20 +31,23 @@ protected:
     // The random state after the market alone is drawn from `state` on a copy
     // of the game; the copy's market is what the turn must leave.
     std::uint32_t stateAfterMarketOnly(std::uint32_t state, GameState& copy) {
-        setRandomState(state);
-        drawMarket(copy);
-        return randomState();
+        RunContext copyRun(run.theme);
+        copyRun.game = copy;
+        setRandomState(copyRun.random, state);
+        drawMarket(copyRun);
+        copy = copyRun.game;
+        return copyRun.random.state;
     }
 
     // A state from which a day after the first brings no chase and no
     // event (the heat is below 9, so only the second chase draw counts), and
     // whose cooling draw, the fourth, lies in [low, high).
-    static std::uint32_t quietDayState(double low = 0.0, double high = 1.0) {
-        const auto state = findRandomState([&] {
-            (void)rnd();
-            const bool noChase = std::floor(static_cast<double>(rnd()) * 6) != 1;
-            const bool noEvent = std::floor(static_cast<double>(rnd()) * 3) != 1;
-            const double cooling = draw();
+    std::uint32_t quietDayState(double low = 0.0, double high = 1.0) {
+        const auto state = findRandomState(run.random, [&] {
+            (void)rnd(run.random);
+            const bool noChase = std::floor(static_cast<double>(rnd(run.random)) * 6) != 1;
+            const bool noEvent = std::floor(static_cast<double>(rnd(run.random)) * 3) != 1;
+            const double cooling = draw(run);
             return noChase && noEvent && cooling >= low && cooling < high;
         });
         EXPECT_TRUE(state.has_value());
@@ -71,7 +74,7 @@ class InterestCharge : public DailyTurn, public ::testing::WithParamInterface<In
 TEST_P(InterestCharge, ATenthOnTheDebtATwentiethOnTheSavingsRoundedDown) {
     game.debt = GetParam().debt;
     game.bank = GetParam().bank;
-    untilKeysRunOut([&] { runDailyTurn(game); });
+    untilKeysRunOut([&] { runDailyTurn(run); });
     EXPECT_EQ(game.debt, GetParam().debtAfter);
     EXPECT_EQ(game.bank, GetParam().bankAfter);
 }
@@ -90,10 +93,10 @@ TEST_F(DailyTurn, FirstDayDrawsOnlyTheMarketAndClearsTheFlag) {
     GameState copy = game;
     const std::uint32_t expected = stateAfterMarketOnly(start, copy);
 
-    setRandomState(start);
-    runDailyTurn(game);
+    setRandomState(run.random, start);
+    runDailyTurn(run);
 
-    EXPECT_EQ(randomState(), expected);
+    EXPECT_EQ(run.random.state, expected);
     EXPECT_EQ(game.todaySet, copy.todaySet);
     EXPECT_FALSE(game.firstDay);
     EXPECT_EQ(game.currentLocationName, "Honda");
@@ -104,16 +107,16 @@ TEST_F(DailyTurn, LaterDayTakesBothChaseDrawsAndTheEventDrawBeforeTheMarket) {
     game.location = 3;
     const std::uint32_t start = quietDayState();
     GameState copy = game;
-    setRandomState(start);
+    setRandomState(run.random, start);
     for (int i = 0; i < 3; ++i) {
-        (void)rnd();
+        (void)rnd(run.random);
     }
-    const std::uint32_t expected = stateAfterMarketOnly(randomState(), copy);
+    const std::uint32_t expected = stateAfterMarketOnly(run.random.state, copy);
 
-    setRandomState(start);
-    runDailyTurn(game);
+    setRandomState(run.random, start);
+    runDailyTurn(run);
 
-    EXPECT_EQ(randomState(), expected);  // heat 0: no cooling draw
+    EXPECT_EQ(run.random.state, expected);  // heat 0: no cooling draw
     EXPECT_EQ(game.currentLocationName, "Yamaha      ");
     EXPECT_EQ(game.todaySet, copy.todaySet);
 }
@@ -133,8 +136,8 @@ TEST_P(HeatCooling, ForgetsARoundedShareOfTheHeat) {
     game.firstDay = false;
     game.location = 2;
     game.heat = GetParam().heat;
-    setRandomState(quietDayState(GetParam().low, GetParam().high));
-    runDailyTurn(game);
+    setRandomState(run.random, quietDayState(GetParam().low, GetParam().high));
+    runDailyTurn(run);
     EXPECT_EQ(game.heat, GetParam().heatAfter);
 }
 
@@ -152,11 +155,11 @@ TEST_F(DailyTurn, ALaterDayAtHomeVisitsTheLendersAfterTheEncounterDrawsAndBefore
     game.heat = 4;
     const std::uint32_t start = quietDayState();
     scripted::reset();  // no answer for the loan shark: the turn stops at his offer
-    setRandomState(start);
-    untilKeysRunOut([&] { runDailyTurn(game); });
+    setRandomState(run.random, start);
+    untilKeysRunOut([&] { runDailyTurn(run); });
 
     EXPECT_EQ(screenRow(19).substr(0, 41), " Would you like to visit the Loan Shark? ");
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 3));  // two chase draws, one event draw; no cooling yet
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 3));  // two chase draws, one event draw; no cooling yet
     EXPECT_EQ(game.heat, 4);
     EXPECT_TRUE(game.todaySet.empty());
 }
@@ -178,10 +181,11 @@ TEST_P(ChaseByNotoriety, StartsOnlyAboveEight) {
     game.location = 2;
     game.heat = 20;
     const std::int32_t drawn = GetParam().drawn;
-    const auto start = findRandomState([drawn] { return floorDraw(20) == drawn && floorDraw(6) != 1; });
+    const auto start = findRandomState(
+        run.random, [&] { return floorDraw(run.random, 20) == drawn && floorDraw(run.random, 6) != 1; });
     ASSERT_TRUE(start.has_value());
-    setRandomState(*start);
-    untilKeysRunOut([&] { runDailyTurn(game); });
+    setRandomState(run.random, *start);
+    untilKeysRunOut([&] { runDailyTurn(run); });
     const std::string lead(kGravoltaTheme.text(Slot::chase_lead));
     EXPECT_EQ(screenRow(19).starts_with(lead), GetParam().chased) << screenRow(19);
 }
@@ -193,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Draws, ChaseByNotoriety, ::testing::Values(NotorietyDra
 // no new market.
 struct FatalEncounter {
     const char* name;
-    std::function<bool()> draws;  // the day's draws that lead to the end
+    std::function<bool(RandomSource&)> draws;  // the day's draws that lead to the end
     int drawsTaken;
     std::vector<std::string> answers;
 };
@@ -209,15 +213,15 @@ TEST_P(EncounterEndsTheGame, TheTurnReturnsAtOnce) {
     game.health = 1;              // any wound is fatal
     offer({{3, 485}, {9, 321}});  // yesterday's market
     const GameState yesterday = game;
-    const auto start = findRandomState(GetParam().draws);
+    const auto start = findRandomState(run.random, [this] { return GetParam().draws(run.random); });
     ASSERT_TRUE(start.has_value());
     keys(GetParam().answers);
-    setRandomState(*start);
+    setRandomState(run.random, *start);
 
     // The lenders would wait for a key that never comes.
-    EXPECT_EQ(runDailyTurn(game), Outcome::gameOver);
+    EXPECT_EQ(runDailyTurn(run), Outcome::gameOver);
     EXPECT_EQ(scripted::keysLeft(), 0U);
-    EXPECT_EQ(randomState(), stateAfterDraws(*start, GetParam().drawsTaken));
+    EXPECT_EQ(run.random.state, stateAfterDraws(*start, GetParam().drawsTaken));
     EXPECT_EQ(game.debt, 5500);  // the interest was charged all the same
     EXPECT_EQ(game.heat, 5);
     EXPECT_FALSE(game.firstDay);
@@ -229,21 +233,21 @@ TEST_P(EncounterEndsTheGame, TheTurnReturnsAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Encounters, EncounterEndsTheGame,
     ::testing::Values(FatalEncounter{"chase",
-                                     [] {
-                                         (void)rnd();  // heat 5 cannot pass 8
-                                         if (floorDraw(6) != 1) {
+                                     [](RandomSource& r) {
+                                         (void)rnd(r);  // heat 5 cannot pass 8
+                                         if (floorDraw(r, 6) != 1) {
                                              return false;  // the police give chase
                                          }
-                                         const int pursuers = floorDraw(5, 3);
-                                         (void)rnd();                                  // a cry, unheard from so few
-                                         return roundDraw((pursuers + 1) / 2.0) != 0;  // a hit
+                                         const int pursuers = floorDraw(r, 5, 3);
+                                         (void)rnd(r);                                    // a cry, unheard from so few
+                                         return roundDraw(r, (pursuers + 1) / 2.0) != 0;  // a hit
                                      },
                                      6,  // chase a and b, the group, the cry, the hit and the wound
                                      {"n", " "}},
                       FatalEncounter{"dare",
-                                     [] {
-                                         (void)rnd();
-                                         return floorDraw(6) != 1 && floorDraw(3) == 1 && floorDraw(22) == 12;
+                                     [](RandomSource& r) {
+                                         (void)rnd(r);
+                                         return floorDraw(r, 6) != 1 && floorDraw(r, 3) == 1 && floorDraw(r, 22) == 12;
                                      },
                                      4,  // chase a and b, the event draw and its die
                                      {"y", " "}}),

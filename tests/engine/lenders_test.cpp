@@ -44,7 +44,7 @@ TEST_P(LenderMoney, MovesMoneyOnlyWhenTheAmountCanBeCovered) {
     game.cash = c.cash;
     game.bank = c.bank;
     keys(c.keys);
-    visitLenders(game);
+    visitLenders(run);
     EXPECT_EQ(game.debt, c.debtAfter);
     EXPECT_EQ(game.cash, c.cashAfter);
     EXPECT_EQ(game.bank, c.bankAfter);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Lenders, LoanSharkScreenEchoesTheAnswerAndTakesTheAmountAtColumn34) {
     game.cash = 2000;
     keys({"y", "2", "0", "0", "0", kEnter});  // all the cash: no bank afterwards
-    visitLenders(game);
+    visitLenders(run);
     expectMessageRows(
         {" Would you like to visit Lenny Vorhaus? Y", "", " How much money do you give him? 2000", "", "", "", ""});
     // The untouched cells keep the cleared screen's blue on light grey.
@@ -108,7 +108,7 @@ TEST_F(Lenders, LoanSharkScreenEchoesTheAnswerAndTakesTheAmountAtColumn34) {
 
 TEST_F(Lenders, CursorIsShownWhileTheOfferWaits) {
     try {
-        visitLenders(game);
+        visitLenders(run);
     } catch (const scripted::KeysExhausted&) {
     }
     EXPECT_TRUE(screenFrame().cursorVisible);
@@ -120,7 +120,7 @@ TEST_F(Lenders, CursorIsShownWhileTheOfferWaits) {
 TEST_F(Lenders, BankScreenAfterTheShark) {
     game.bank = 250;
     keys({"n", "Y", "w", "2", "5", "0", kEnter});
-    visitLenders(game);
+    visitLenders(run);
     EXPECT_EQ(game.cash, 2250);
     EXPECT_EQ(game.bank, 0);
     expectMessageRows({" Go to the Pittsfield Credit Union Y", " Do you want to D>eposit or W>ithdraw? W",
@@ -133,7 +133,7 @@ TEST_F(Lenders, BankScreenAfterTheShark) {
 TEST_F(Lenders, EnterAtDepositOrWithdrawShowsNoEntryField) {
     game.debt = 0;
     keys({"y", kEnter});
-    visitLenders(game);
+    visitLenders(run);
     expectMessageRows(
         {" Go to the Pittsfield Credit Union Y", " Do you want to D>eposit or W>ithdraw? ", "", "", "", "", ""});
     EXPECT_EQ(cursorRow(), 20);
@@ -148,7 +148,7 @@ TEST_F(Lenders, NothingOfferedLeavesScreenAndCursorAlone) {
     printText("before");
     setCursorVisible(true);
     const Frame before = screenFrame();
-    visitLenders(game);
+    visitLenders(run);
     EXPECT_TRUE(screenFrame() == before);
     EXPECT_TRUE(screenFrame().cursorVisible);
 }

@@ -60,7 +60,7 @@ TEST_F(NewGame, AReplayResetsTheGameButNotTheHoldingNames) {
     game.holdings[4] = Holding{"Tires    ", 93};
     game.catalogue[2].name = "garbage";
 
-    newGame(game);
+    newGame(run);
 
     EXPECT_EQ(game.cash, 2000);
     EXPECT_EQ(game.bank, 0);
@@ -78,7 +78,7 @@ TEST_F(NewGame, AReplayResetsTheGameButNotTheHoldingNames) {
 }
 
 TEST_F(NewGame, ReadsTheDataLinesWithTheirBlanks) {
-    newGame(game);
+    newGame(run);
     EXPECT_EQ(game.locationNames[1], "Honda");
     EXPECT_EQ(game.locationNames[3], "Yamaha      ");
     EXPECT_EQ(game.locationNames[6], "Suzuki  ");
@@ -93,21 +93,21 @@ TEST_F(NewGame, ReadsTheDataLinesWithTheirBlanks) {
 
 TEST_F(NewGame, DrawsTheYearWithOneDraw) {
     // From this state the next draw is 0.5505335: 1976.98 rounds to 1977.
-    setRandomState(0x58E500);
-    newGame(game);
+    setRandomState(run.random, 0x58E500);
+    newGame(run);
     EXPECT_EQ(dateText(game), "12-01-1977");
-    const std::uint32_t after = randomState();
-    setRandomState(0x58E500);
-    (void)rnd();
-    EXPECT_EQ(randomState(), after);
+    const std::uint32_t after = run.random.state;
+    setRandomState(run.random, 0x58E500);
+    (void)rnd(run.random);
+    EXPECT_EQ(run.random.state, after);
 }
 
 TEST_F(NewGame, YearsRunFrom1950To1999BothIncluded) {
     int earliest = 9999;
     int latest = 0;
     for (std::uint32_t state = 0; state < (1U << 24); state += 4099) {
-        setRandomState(state);
-        newGame(game);
+        setRandomState(run.random, state);
+        newGame(run);
         ASSERT_EQ(dateText(game).substr(0, 6), "12-01-");
         const int year = std::stoi(dateText(game).substr(6));
         earliest = std::min(earliest, year);

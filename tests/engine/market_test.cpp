@@ -57,15 +57,15 @@ protected:
     void drawAnsweringPauses() {
         scripted::reset();
         keys(std::vector<std::string>(12, " "));
-        drawMarket(game);
+        drawMarket(run);
     }
 
     // A state whose market stops at its first message with `row19` on row 19.
     std::uint32_t stateWithFirstMessage(const std::string& row19, const std::string& row20 = {}) {
-        const auto state = findRandomState([&] {
+        const auto state = findRandomState(run.random, [&] {
             bool paused = false;
             try {
-                drawMarket(game);
+                drawMarket(run);
             } catch (const scripted::KeysExhausted&) {
                 paused = true;
             }
@@ -85,7 +85,7 @@ protected:
 TEST_F(Market, OffersSixToElevenItemsInCatalogueOrderAtPricesTheCatalogueAllows) {
     std::set<std::size_t> counts;
     for (std::uint32_t state = 7; state < (1U << 24); state += 8191) {
-        setRandomState(state);
+        setRandomState(run.random, state);
         drawAnsweringPauses();
         const auto& offers = game.todaySet;
         counts.insert(offers.size());
@@ -111,17 +111,17 @@ TEST_F(Market, OffersSixToElevenItemsInCatalogueOrderAtPricesTheCatalogueAllows)
 }
 
 TEST_F(Market, ADayWithoutEventsShowsOnlyTheFreshPanel) {
-    const auto state = findRandomState([&] {
+    const auto state = findRandomState(run.random, [&] {
         try {
-            drawMarket(game);
+            drawMarket(run);
             return true;
         } catch (const scripted::KeysExhausted&) {
             return false;
         }
     });
     ASSERT_TRUE(state.has_value());
-    setRandomState(*state);
-    drawMarket(game);  // no key queued: a pause would end the test here
+    setRandomState(run.random, *state);
+    drawMarket(run);  // no key queued: a pause would end the test here
     for (int row = 19; row <= 25; ++row) {
         EXPECT_EQ(screenRow(row), std::string(80, ' ')) << row;
     }
@@ -131,17 +131,17 @@ TEST_F(Market, ADayWithoutEventsShowsOnlyTheFreshPanel) {
 
 TEST_F(Market, SurgeNamesTheItemWithoutItsPaddingAndPausesBeforeThePriceShootsUp) {
     // Theme A stores item 2 as "Shocks " with a blank of its own.
-    setRandomState(stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
+    setRandomState(run.random, stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
     for (MarketSlot& slot : game.market.rows) {
         slot.price = 0;  // as the day's turn leaves them
     }
-    untilKeysRunOut([&] { drawMarket(game); });
+    untilKeysRunOut([&] { drawMarket(run); });
 
     EXPECT_EQ(screenRow(25), paddedRow("Press SPACE to continue", 29));
     EXPECT_EQ(cellColours(19, 1, 1), "07");
     EXPECT_EQ(game.market[2].price, 0);  // priced only after the pause
 
-    setRandomState(stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
+    setRandomState(run.random, stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
     drawAnsweringPauses();
     EXPECT_TRUE(within(game.market[2].price, kPrices[1].surged)) << game.market[2].price;
 }
@@ -152,48 +152,49 @@ TEST_F(Market, SurgeNamesTheItemWithoutItsPaddingAndPausesBeforeThePriceShootsUp
 TEST_F(Market, SurgeMultiplierIsRoundedNotFloored) {
     const std::string message = " Addicts are buying Shocks at outrageous prices!";
     std::uint32_t atPause = 0;
-    const auto start = findRandomState([&] {
+    const auto start = findRandomState(run.random, [&] {
         try {
-            drawMarket(game);
+            drawMarket(run);
         } catch (const scripted::KeysExhausted&) {
-            atPause = randomState();
-            const double multiplier = draw() * 5 + 2;
+            atPause = run.random.state;
+            const double multiplier = draw(run) * 5 + 2;
             return trimmedRow(19) == message && multiplier > 4.5 && multiplier < 5;
         }
         return false;
     });
     ASSERT_TRUE(start.has_value());
     // Before the pause came the item's price, its surge test and the message's.
-    const auto atPriceDraw = findRandomState([&] {
+    const auto atPriceDraw = findRandomState(run.random, [&] {
         for (int i = 0; i < 3; ++i) {
-            (void)rnd();
+            (void)rnd(run.random);
         }
-        return randomState() == atPause;
+        return run.random.state == atPause;
     });
     ASSERT_TRUE(atPriceDraw.has_value());
-    setRandomState(*atPriceDraw);
+    setRandomState(run.random, *atPriceDraw);
     const CatalogueItem& item = game.catalogue[2];
-    const std::int32_t unsurged = item.basePrice + roundDraw(item.spread);
+    const std::int32_t unsurged = item.basePrice + roundDraw(run.random, item.spread);
 
-    setRandomState(*start);
+    setRandomState(run.random, *start);
     drawAnsweringPauses();
     EXPECT_EQ(game.market[2].price, unsurged + 5 * item.spread);
 }
 
 TEST_F(Market, ABustUsesTheOtherPairOfTexts) {
-    setRandomState(stateWithFirstMessage(" Cops made a big Tires bust!  Prices are outrageous!"));
+    setRandomState(run.random, stateWithFirstMessage(" Cops made a big Tires bust!  Prices are outrageous!"));
     drawAnsweringPauses();
     EXPECT_TRUE(within(game.market[4].price, kPrices[3].surged)) << game.market[4].price;
 }
 
 TEST_F(Market, FloodOfItemTwelvePrintsTwoLinesAndCutsThePrice) {
-    setRandomState(stateWithFirstMessage(" Dirtbikes rule! Lets go riding!", " Wheeeeeeeeeeeeeeeeeeeeeeeeeee!"));
+    setRandomState(run.random,
+                   stateWithFirstMessage(" Dirtbikes rule! Lets go riding!", " Wheeeeeeeeeeeeeeeeeeeeeeeeeee!"));
     drawAnsweringPauses();
     EXPECT_TRUE(within(game.market[12].price, kPrices[11].flooded)) << game.market[12].price;
 }
 
 TEST_F(Market, FloodOfItemFiveNeverGoesBelowOneDollar) {
-    setRandomState(stateWithFirstMessage(" Gnarly! Forks are on sale today!"));
+    setRandomState(run.random, stateWithFirstMessage(" Gnarly! Forks are on sale today!"));
     drawAnsweringPauses();
     EXPECT_TRUE(within(game.market[5].price, kPrices[4].flooded)) << game.market[5].price;
 }

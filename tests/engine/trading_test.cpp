@@ -36,8 +36,8 @@ protected:
         keys(typed);
         journey.reset();
         untilKeysRunOut([&] {
-            showPriceBoard(game);
-            journey = tradeMenu(game);
+            showPriceBoard(run);
+            journey = tradeMenu(run);
         });
     }
 
@@ -48,10 +48,10 @@ protected:
 
     // Sets a state whose next draw is at least 0.95, so that a deal adds the
     // most heat its size allows.
-    static void nextDrawHigh() {
-        const auto state = findRandomState([] { return rnd() >= 0.95F; });
+    void nextDrawHigh() {
+        const auto state = findRandomState(run.random, [this] { return rnd(run.random) >= 0.95F; });
         ASSERT_TRUE(state.has_value());
-        setRandomState(*state);
+        setRandomState(run.random, *state);
     }
 };
 
@@ -159,7 +159,7 @@ TEST_P(RejectedPurchase, ChangesNothingAndTakesNoDraw) {
     game.cash = 5000;
     offer({{2, GetParam().price}});
     const GameState before = game;
-    const std::uint32_t state = randomState();
+    const std::uint32_t state = run.random.state;
     std::vector<std::string> typed = {"B", "A"};
     typed.insert(typed.end(), GetParam().amountKeys.begin(), GetParam().amountKeys.end());
     trade(typed);
@@ -169,7 +169,7 @@ TEST_P(RejectedPurchase, ChangesNothingAndTakesNoDraw) {
     EXPECT_EQ(game.carried, 0);
     EXPECT_EQ(game.holdings[2].count, 0);
     EXPECT_EQ(game.heat, 0);
-    EXPECT_EQ(randomState(), state);
+    EXPECT_EQ(run.random.state, state);
     EXPECT_FALSE(screenFrame().cursorVisible);
 }
 

@@ -19,7 +19,7 @@ protected:
     void travel(const std::vector<std::string>& typed) {
         keys(typed);
         journey.reset();
-        untilKeysRunOut([&] { journey = travelMenu(game); });
+        untilKeysRunOut([&] { journey = travelMenu(run); });
     }
 
     std::optional<Journey> journey;

@@ -13,28 +13,16 @@
 namespace kavelmir {
 
 GameState encounterDay() {
-    const Theme& theme = encounterTheme();
     GameState game;
-    game.cash = 2000;
-    game.bank = 0;
-    game.debt = 5500;
-    game.health = 100;
-    game.freeSpace = 100;
-    game.carried = 0;
-    game.heat = 0;
+    startNewGame(game, encounterTheme());
+    game.debt = 5500;  // a day's interest
     game.location = 3;
     game.day = 2;
     game.year = 1986;
     game.firstDay = false;
-    for (int location = 1; location <= kLocations; ++location) {
-        game.locationNames[location] = std::string(theme.locationNames[static_cast<std::size_t>(location - 1)]);
-    }
     game.currentLocationName = game.locationNames[game.location];
     for (int item = 1; item <= kItems; ++item) {
-        std::string name(theme.itemNames[static_cast<std::size_t>(item - 1)]);
-        name.resize(kNameWidth, ' ');
-        game.catalogue[item].name = name;
-        game.holdings[item].name = name;
+        game.holdings[item].name = game.catalogue[item].name;
     }
     return game;
 }
@@ -56,45 +44,41 @@ std::string describeState(const GameState& game) {
     return out.str();
 }
 
-int floorDraw(double scale, double plus) {
-    return static_cast<int>(std::floor(static_cast<double>(rnd()) * scale + plus));
+int floorDraw(RandomSource& random, double scale, double plus) {
+    return static_cast<int>(std::floor(static_cast<double>(rnd(random)) * scale + plus));
 }
 
-int roundDraw(double scale, double plus) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(rnd()) * scale + plus));
+int roundDraw(RandomSource& random, double scale, double plus) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(rnd(random)) * scale + plus));
 }
 
-bool dieIn(int low, int high) {
-    const int e = floorDraw(22);
+bool dieIn(RandomSource& random, int low, int high) {
+    const int e = floorDraw(random, 22);
     return e >= low && e <= high;
 }
 
 std::uint32_t stateAfterDraws(std::uint32_t from, int draws) {
-    const std::uint32_t saved = randomState();
-    setRandomState(from);
+    RandomSource random;
+    setRandomState(random, from);
     for (int i = 0; i < draws; ++i) {
-        (void)rnd();
+        (void)rnd(random);
     }
-    const std::uint32_t after = randomState();
-    setRandomState(saved);
-    return after;
+    return random.state;
 }
 
 void EncounterTest::SetUp() {
     ConsoleTest::SetUp();
-    setRandomState(0x050000);  // the random source as a program finds it, before seeding
-    useTheme(encounterTheme());
     game = encounterDay();
 }
 
 std::uint32_t EncounterTest::stateWhere(const std::function<bool()>& wanted) {
-    const auto found = findRandomState(wanted);
+    const auto found = findRandomState(run.random, wanted);
     EXPECT_TRUE(found.has_value()) << "no random state gives the case";
     return found.value_or(0);
 }
 
 bool EncounterTest::playFrom(std::uint32_t state, const std::function<void()>& step) {
-    setRandomState(state);
+    setRandomState(run.random, state);
     try {
         step();
     } catch (const scripted::KeysExhausted&) {

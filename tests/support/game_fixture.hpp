@@ -1,6 +1,6 @@
 #pragma once
-// A console on the scripted device with theme A and a fresh game: what the
-// engine's operations find when the main loop calls them on a first day.
+// A console on the scripted device, a run of gravolta and a fresh game: what
+// the engine's operations find when the main loop calls them on a first day.
 
 #include <cstdint>
 #include <initializer_list>
@@ -9,6 +9,7 @@
 #include "engine/main_loop.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
 
@@ -18,9 +19,7 @@ class GameTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        setRandomState(0x050000);  // the random source as a program finds it, before seeding
-        useTheme(kGravoltaTheme);
-        newGame(game);
+        newGame(run);
         game.currentLocationName = game.locationNames[game.location];
     }
 
@@ -45,7 +44,8 @@ protected:
         }
     }
 
-    GameState game;
+    RunContext run{kGravoltaTheme};
+    GameState& game = run.game;
 };
 
 }  // namespace kavelmir

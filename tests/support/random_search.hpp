@@ -6,12 +6,14 @@
 #include <functional>
 #include <optional>
 
+#include "engine/state/draws.hpp"
+
 namespace kavelmir {
 
 // The first state from `from` on (in steps of `step`) for which `wanted`
-// returns true. `wanted` is called with the random source already set to the
-// state and may draw from it freely.
-std::optional<std::uint32_t> findRandomState(const std::function<bool()>& wanted, std::uint32_t from = 0,
-                                             std::uint32_t step = 1);
+// returns true. `wanted` is called with `random` already set to the state and
+// may draw from it freely; `random` is put back as it was afterwards.
+std::optional<std::uint32_t> findRandomState(RandomSource& random, const std::function<bool()>& wanted,
+                                             std::uint32_t from = 0, std::uint32_t step = 1);
 
 }  // namespace kavelmir

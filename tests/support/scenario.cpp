@@ -12,6 +12,7 @@
 #include "console/scripted/controls.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/state/run_context.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
 
@@ -70,11 +71,13 @@ ScenarioOutcome playScenario(const Scenario& scenario) {
     scripted::pushKeys(scenario.keys);
 
     ScenarioOutcome outcome;
+    RunContext run(*scenario.theme);
     try {
-        outcome.exitStatus = runProgram(outcome.game, *scenario.theme, scenario.randomState);
+        outcome.exitStatus = runProgram(run, {}, scenario.randomState);
     } catch (const scripted::KeysExhausted&) {
         // The game waits for a key nobody typed: the end of the scenario.
     }
+    outcome.game = run.game;
     outcome.screen = screenFrame();
     outcome.ticks = scripted::ticks();
     outcome.keys = scenario.keys;

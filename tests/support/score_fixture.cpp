@@ -17,9 +17,7 @@ namespace kavelmir {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Lives for the whole run: the active theme is only pointed at.
+// Lives for the whole test program: a run only points at its theme.
 const Theme& scoreTestTheme() {
     static const Theme theme = [] {
         Theme t{};
@@ -30,18 +28,13 @@ const Theme& scoreTestTheme() {
     return theme;
 }
 
-}  // namespace
-
 void ScoreDirTest::SetUp() {
     ConsoleTest::SetUp();
-    setRandomState(0x050000);  // the random source as a program finds it, before seeding
     std::string pattern = (fs::temp_directory_path() / "kavelmir-scores-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory = pattern;
     startDirectory = fs::current_path().string();
     fs::current_path(directory);
-    highScores() = HighScoreTable{};
-    useTheme(scoreTestTheme());
 }
 
 void ScoreDirTest::TearDown() {

@@ -12,6 +12,7 @@
 
 #include "engine/high_scores.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "support/console_fixture.hpp"
 #include "themes/theme.hpp"
 
@@ -20,12 +21,17 @@ namespace kavelmir {
 inline constexpr std::string_view kTestAnonymous = "Nobody At All";
 inline constexpr std::string_view kTestYouMarker = "*** YOU ***";
 
+// The tests' theme: only the names and the marker the table shows.
+[[nodiscard]] const Theme& scoreTestTheme();
+
 class ScoreDirTest : public ConsoleTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::string directory;  // the temporary directory, the current one during the test
+    std::string directory;             // the temporary directory, the current one during the test
+    RunContext run{scoreTestTheme()};  // an empty table, the file in `directory`
+    GameState& game = run.game;
 
 private:
     std::string startDirectory;

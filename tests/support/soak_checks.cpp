@@ -9,6 +9,7 @@
 #include "engine/main_loop.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "support/scenario.hpp"
 #include "support/screen_text.hpp"
 #include "themes/theme.hpp"
@@ -40,7 +41,7 @@ struct Moment {
 // The watcher of the scripted device is a plain function, so the soak's
 // record lives here while a run goes on.
 struct Soak {
-    const GameState* game = nullptr;
+    const RunContext* run = nullptr;
     const std::vector<std::string>* keys = nullptr;
     std::optional<Moment> previous;
     int capacity = 100;
@@ -48,17 +49,18 @@ struct Soak {
 };
 Soak* soak = nullptr;
 
-Moment momentNow(const Frame& frame, const GameState& game) {
+Moment momentNow(const Frame& frame, const RunContext& run) {
+    const GameState& game = run.game;
     Moment m;
     m.intro = game.location == 0;
     m.playAgain = frame.cursorVisible && cellText(frame, 25, 34, 11) == "Play again?";
     m.doctor = frame.cursorVisible && rowStartsWith(frame, frame.cursorRow, " Will you pay $");
-    m.spaceOffer = frame.cursorVisible && rowStartsWith(frame, 19, themeText(Slot::capacity_offer));
+    m.spaceOffer = frame.cursorVisible && rowStartsWith(frame, 19, themeText(run, Slot::capacity_offer));
     m.weaponOffer = frame.cursorVisible && rowStartsWith(frame, 19, " Would you like to buy a ");
-    m.chaseRound = rowStartsWith(frame, 19, themeText(Slot::chase_lead));
+    m.chaseRound = rowStartsWith(frame, 19, themeText(run, Slot::chase_lead));
     for (const Slot slot : {Slot::spike_bust_lead, Slot::spike_demand_lead, Slot::flood_item1, Slot::flood_item3,
                             Slot::flood_item5, Slot::flood_item12_a}) {
-        m.marketMessage = m.marketMessage || rowStartsWith(frame, 19, themeText(slot));
+        m.marketMessage = m.marketMessage || rowStartsWith(frame, 19, themeText(run, slot));
     }
     m.health = game.health;
     m.weapons = static_cast<std::size_t>(game.guns.count());
@@ -143,7 +145,7 @@ void checkStep(const Frame& frame, const Moment& before, const Moment& now) {
     if (now.health < before.health) {
         bool hitShown = false;
         for (int row = 20; row <= 24; ++row) {
-            hitShown = hitShown || rowStartsWith(frame, row, themeText(Slot::enemy_hits));
+            hitShown = hitShown || rowStartsWith(frame, row, themeText(*soak->run, Slot::enemy_hits));
         }
         if (!now.chaseRound || !hitShown) {
             fail("health dropped outside a chase", now.keyIndex);
@@ -160,8 +162,8 @@ void checkStep(const Frame& frame, const Moment& before, const Moment& now) {
 
 void watchPoll() {
     const Frame& frame = screenFrame();
-    const GameState& game = *soak->game;
-    const Moment now = momentNow(frame, game);
+    const GameState& game = soak->run->game;
+    const Moment now = momentNow(frame, *soak->run);
     ++soak->result.seen.polls;
     if (now.chaseRound && !(soak->previous && soak->previous->chaseRound)) {
         ++soak->result.seen.chaseRounds;
@@ -228,12 +230,12 @@ SoakResult runSoak(const Theme& theme, std::uint32_t startState, const std::vect
 
     std::uint32_t state = startState;
     for (;;) {
-        GameState game;
-        record.game = &game;
+        RunContext run(theme);
+        record.run = &run;
         record.previous.reset();
         ++record.result.seen.runs;
         try {
-            const int status = runProgram(game, theme, state);
+            const int status = runProgram(run, {}, state);
             if (status != 0) {
                 fail("a run ended with status " + std::to_string(status), keys.size() - scripted::keysLeft());
             }
@@ -244,7 +246,7 @@ SoakResult runSoak(const Theme& theme, std::uint32_t startState, const std::vect
         if (scripted::keysLeft() == 0) {
             break;
         }
-        state = randomState();
+        state = run.random.state;
     }
     scripted::setPollWatcher(nullptr);
     soak = nullptr;

@@ -322,16 +322,13 @@ TEST(ThemeData, CatalogueNumbersDriveTheDailyPrices) {
     }
 }
 
-TEST(ThemeData, TheChosenThemeAnswersForTextsAndNames) {
-    useTheme(kGravoltaTheme);
-    EXPECT_EQ(themeText(Slot::travel_prompt), "Where to, dude ?");
-    EXPECT_EQ(locationName(3), "Yamaha      ");
-    EXPECT_EQ(itemName(10), "Tools  ");
-    useTheme(kKavelmirTheme);
-    EXPECT_EQ(themeText(Slot::travel_prompt), "Where to, chump?");
-    EXPECT_EQ(locationName(1), "Hal's");
-    EXPECT_EQ(itemName(12), "Weed");
-    EXPECT_EQ(&activeTheme(), &kKavelmirTheme);
+TEST(ThemeData, EachThemeAnswersForTextsAndNamesCountedFromOne) {
+    EXPECT_EQ(kGravoltaTheme.text(Slot::travel_prompt), "Where to, dude ?");
+    EXPECT_EQ(kGravoltaTheme.locationName(3), "Yamaha      ");
+    EXPECT_EQ(kGravoltaTheme.itemName(10), "Tools  ");
+    EXPECT_EQ(kKavelmirTheme.text(Slot::travel_prompt), "Where to, chump?");
+    EXPECT_EQ(kKavelmirTheme.locationName(1), "Hal's");
+    EXPECT_EQ(kKavelmirTheme.itemName(12), "Weed");
 }
 
 }  // namespace

@@ -114,6 +114,47 @@ TEST(KeyDecoder, LoneEscIsDeliveredAfterFiftyMillisecondsWithoutSleeping) {
     EXPECT_EQ(decodeAll("\x1b\x1b"), (std::vector<Key>{keys::esc, keys::esc}));
 }
 
+// An Esc and the key typed after it often arrive in one read (GNU screen
+// holds an Esc back until the next key; a busy game reads late). No key's
+// sequence starts so, and the game has no Alt keys: they are the Esc key and
+// then that key, none lost. Esc with [ or O, which could begin a sequence,
+// are the two keys once nothing has followed for the Esc delay.
+TEST(KeyDecoder, EscAndTheKeyAfterItInOneReadAreBothKeys) {
+    const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
+        {"\x1bx", {keys::esc, ch('x')}},
+        {"\x1b ", {keys::esc, keys::space}},
+        {"\x1b\r", {keys::esc, keys::enter}},
+        {"\x1b"
+         "1",
+         {keys::esc, ch('1')}},
+        {"\x1b"
+         "B",
+         {keys::esc, ch('B')}},
+        {"\x1b\x7f", {keys::esc, keys::backspace}},
+        {"\x1b\x01", {keys::esc, ch('\x01')}},
+        {"\x1b\x1b[A", {keys::esc, keys::up}},
+        {"\x1b\x1bx", {keys::esc, keys::esc, ch('x')}},
+        {"\x1b[", {keys::esc, ch('[')}},
+        {"\x1bO", {keys::esc, ch('O')}},
+        {"x\x1b y", {ch('x'), keys::esc, keys::space, ch('y')}},
+    };
+    for (const auto& [bytes, decoded] : cases) {
+        EXPECT_EQ(decodeAll(bytes), decoded) << testing::PrintToString(bytes);
+    }
+
+    // The key after the Esc comes at once, without waiting for the delay.
+    KeyDecoder decoder;
+    keyDecoderFeed(decoder, "\x1b ", 0);
+    EXPECT_EQ(keyDecoderTake(decoder), keys::esc);
+    EXPECT_EQ(keyDecoderTake(decoder), keys::space);
+    EXPECT_EQ(keyDecoderDeadline(decoder), -1);
+    // An Esc left pending through a tick wait, and a key read after it.
+    keyDecoderFeed(decoder, "\x1b", 10);
+    keyDecoderFeed(decoder, " ", 1200);
+    EXPECT_EQ(keyDecoderTake(decoder), keys::esc);
+    EXPECT_EQ(keyDecoderTake(decoder), keys::space);
+}
+
 // An Esc followed at once by a byte that starts or continues a character
 // outside ASCII is the Esc key and then that character, not an Alt key.
 TEST(KeyDecoder, EscBeforeAByteOutsideAsciiIsEscAndThenTheCharacter) {
@@ -168,7 +209,7 @@ TEST(KeyDecoder, LettersOutsideAsciiAreOneKeyThatNoPromptAccepts) {
     const std::vector<SequenceCase> cases = {
         {"two bytes", "\xC3\xA9", kUnused},          {"three bytes", "\xE2\x82\xAC", kUnused},
         {"four bytes", "\xF0\x9F\x98\x80", kUnused}, {"stray continuation", "\xA9", kUnused},
-        {"impossible byte", "\xFF", kUnused},        {"alt x", "\x1bx", kUnused},
+        {"impossible byte", "\xFF", kUnused},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decodeAll(c.bytes), std::vector<Key>{c.key}) << c.name;

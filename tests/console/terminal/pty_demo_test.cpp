@@ -94,6 +94,12 @@ TEST(TerminalDemo, DecodesKeysEndToEnd) {
     // Typed ahead in one go: all of them, in order.
     sendBytes(session, "ab\x1b[Bc");
     EXPECT_TRUE(screenShows(session, kHistoryRow, "[97][98][0 80][99] ", 3000)) << session.screen.text(kHistoryRow);
+    // An Esc and the key after it in one read: the Esc key, then that key.
+    sendBytes(session,
+              "\x1b"
+              "d\x1b ");
+    EXPECT_TRUE(screenShows(session, kHistoryRow, "[97][98][0 80][99][27][100][27][32] ", 3000))
+        << session.screen.text(kHistoryRow);
 
     sendBytes(session, "q");
     ASSERT_TRUE(waitForEnd(session));

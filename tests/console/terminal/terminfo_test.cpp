@@ -49,6 +49,8 @@ TEST(Terminfo, TypeTheDatabaseLacksPlaysLikeAnOlderXterm) {
     EXPECT_EQ(kConservativeCapabilities.colours, 16);
 }
 
+constexpr const char* kEscapingName = "kavelmir-\x1b[7m-nocup";
+
 // A type of our own that cannot place the cursor, compiled into a private
 // database.
 class PrivateTerminfo : public ::testing::Test {
@@ -57,7 +59,10 @@ protected:
         directory_ = std::filesystem::temp_directory_path() / ("kavelmir-terminfo-" + std::to_string(getpid()));
         std::filesystem::create_directories(directory_);
         const std::filesystem::path source = directory_ / "nocup.src";
-        std::ofstream(source) << "kavelmir-nocup|a terminal that cannot place the cursor,\n\tcols#80, lines#25, bce,\n";
+        // The second name holds an escape sequence, as a hostile TERM would.
+        std::ofstream(source) << "kavelmir-nocup|a terminal that cannot place the cursor,\n\tcols#80, lines#25, bce,\n"
+                              << kEscapingName
+                              << "|the same with an escape sequence in its name,\n\tuse=kavelmir-nocup,\n";
         const std::string compile = "tic -o '" + directory_.string() + "' '" + source.string() + "' 2>/dev/null";
         if (std::system(compile.c_str()) != 0) {
             GTEST_SKIP() << "tic (ncurses-bin) cannot compile a terminal description here";
@@ -85,12 +90,14 @@ TEST_F(PrivateTerminfo, TypesThatCannotPlaceTheCursorAreProblemsOfOneLine) {
     for (const Case& c :
          {Case{"not set", nullptr, "TERM is not set"}, Case{"empty", "", "TERM is empty"},
           Case{"dumb", "dumb", "TERM=dumb cannot place the cursor"},
-          Case{"no cursor addressing", "kavelmir-nocup", "TERM=kavelmir-nocup cannot place the cursor"}}) {
+          Case{"no cursor addressing", "kavelmir-nocup", "TERM=kavelmir-nocup cannot place the cursor"},
+          Case{"an escape in the name", kEscapingName, "TERM=kavelmir-\\x1b[7m-nocup cannot place the cursor"}}) {
         SCOPED_TRACE(c.name);
         const std::string problem = terminfoDescribe(c.term).problem;
         EXPECT_NE(problem.find(c.names), std::string::npos) << problem;
         EXPECT_NE(problem.find("set TERM to"), std::string::npos) << problem;
         EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        EXPECT_EQ(problem.find('\x1b'), std::string::npos) << "the name reaches the terminal unescaped";
     }
     // The private database still knows the types of the system's.
     EXPECT_EQ(terminfoDescribe("xterm-256color").problem, "");

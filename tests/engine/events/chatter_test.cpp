@@ -23,7 +23,7 @@ protected:
     void play(std::uint32_t start) {
         const std::string before = describeState(game);
         keys({" "});
-        EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(game); }));
+        EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(run); }));
         EXPECT_EQ(scripted::keysLeft(), 0U);
         EXPECT_EQ(describeState(game), before) << "talk changes nothing";
     }
@@ -45,9 +45,10 @@ class Remark : public ChatterEvent, public ::testing::WithParamInterface<int> {}
 
 TEST_P(Remark, IsQuotedFourBlanksIn) {
     const int q = GetParam();
-    const std::uint32_t start = stateWhere([q] { return dieIn(13, 15) && floorDraw(32) == q && floorDraw(5) != 1; });
+    const std::uint32_t start =
+        stateWhere([this, q] { return dieIn(13, 15) && floorDraw(32) == q && floorDraw(5) != 1; });
     play(start);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 3));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 3));
     expectMessageRows(
         {" Drunken Wes sitting next to you said,   ", "    \"" + remarkText(q) + "\"...", "", "", "", "", ""});
 }
@@ -55,7 +56,8 @@ TEST_P(Remark, IsQuotedFourBlanksIn) {
 INSTANTIATE_TEST_SUITE_P(RandomEvent, Remark, ::testing::Range(0, 32));
 
 TEST_F(ChatterEvent, RemarkSometimesHasAnAfterthought) {
-    const std::uint32_t start = stateWhere([] { return dieIn(13, 15) && floorDraw(32) == 29 && floorDraw(5) == 1; });
+    const std::uint32_t start =
+        stateWhere([this] { return dieIn(13, 15) && floorDraw(32) == 29 && floorDraw(5) == 1; });
     play(start);
     expectMessageRows({" Drunken Wes sitting next to you said,   ",
                        "    \"Just say \"No... well, maybe... ok, what the hell!\"\"...",
@@ -86,7 +88,7 @@ TEST_F(ChatterEvent, StopOnTheWay) {
         if (c.holdsItem12) {
             hold(game, 12, 1);
         }
-        const std::uint32_t start = stateWhere([&c] {
+        const std::uint32_t start = stateWhere([this, &c] {
             if (!dieIn(20, 20) || (floorDraw(4) == 1) != (c.plainDie == 1)) {
                 return false;
             }
@@ -97,7 +99,7 @@ TEST_F(ChatterEvent, StopOnTheWay) {
         });
         play(start);
         const int draws = 2 + (c.smokeDie >= 0 ? 1 : 0) + (c.otherDie >= 0 ? 1 : 0);
-        EXPECT_EQ(randomState(), stateAfterDraws(start, draws));
+        EXPECT_EQ(run.random.state, stateAfterDraws(start, draws));
         expectMessageRows({" You stopped to " + c.ending, "", "", "", "", "", ""});
     }
 }
@@ -112,9 +114,9 @@ class Song : public ChatterEvent, public ::testing::WithParamInterface<SongCase>
 
 TEST_P(Song, BackquotesBecomeDoubleQuotesAndNoLineEnd) {
     const SongCase& c = GetParam();
-    const std::uint32_t start = stateWhere([&c] { return dieIn(21, 21) && floorDraw(20) == c.die; });
+    const std::uint32_t start = stateWhere([this, &c] { return dieIn(21, 21) && floorDraw(20) == c.die; });
     play(start);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 2));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 2));
     const std::string line = " You hear someone playing " + c.credit + ".";
     expectMessageRows({line, "", "", "", "", "", ""});
     EXPECT_EQ(cursorRow(), 19);

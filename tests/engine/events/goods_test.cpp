@@ -32,7 +32,7 @@ protected:
     // Plays the event from `start` up to and through its SPACE pause.
     void play(std::uint32_t start) {
         keys({" "});
-        EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(game); }));
+        EXPECT_FALSE(playFrom(start, [this] { runRandomEvent(run); }));
         EXPECT_EQ(scripted::keysLeft(), 0U);
         EXPECT_EQ(screenRow(25), paddedRow("")) << "the pause prompt is gone";
     }
@@ -64,9 +64,9 @@ TEST_F(GoodsEvent, StashLossTakesUpToTheDrawnUnits) {
         game = encounterDay();
         hold(game, c.item, c.held);
         const std::uint32_t start =
-            stateWhere([&c] { return dieIn(c.die, c.die) && floorDraw(c.scale, 1) == c.drawn; });
+            stateWhere([this, &c] { return dieIn(c.die, c.die) && floorDraw(c.scale, 1) == c.drawn; });
         play(start);
-        EXPECT_EQ(randomState(), stateAfterDraws(start, 2));
+        EXPECT_EQ(run.random.state, stateAfterDraws(start, 2));
         EXPECT_EQ(game.holdings[c.item].count, c.left);
         expectCarriedInStep();
         expectMessageRows({c.message, "", "", "", "", "", ""});
@@ -75,8 +75,8 @@ TEST_F(GoodsEvent, StashLossTakesUpToTheDrawnUnits) {
 
 struct FriendCase {
     const char* name;
-    std::int16_t item3, item12, other;  // units held of items 3, 12 and 5
-    std::function<bool()> dice;         // after the event die
+    std::int16_t item3, item12, other;        // units held of items 3, 12 and 5
+    std::function<bool(RandomSource&)> dice;  // after the event die
     int draws;
     std::string line;
     std::int16_t item3After, item12After;
@@ -90,9 +90,9 @@ TEST_P(Friend, TakesFromItem3FirstThenItem12ElseGives) {
     hold(game, 3, c.item3);
     hold(game, 12, c.item12);
     hold(game, 5, c.other);
-    const std::uint32_t start = stateWhere([&c] { return dieIn(16, 16) && c.dice(); });
+    const std::uint32_t start = stateWhere([this, &c] { return dieIn(16, 16) && c.dice(run.random); });
     play(start);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, c.draws));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, c.draws));
     expectMessageRows({c.line, "", "", "", "", "", ""});
     EXPECT_EQ(game.holdings[3].count, c.item3After);
     EXPECT_EQ(game.holdings[12].count, c.item12After);
@@ -102,23 +102,32 @@ TEST_P(Friend, TakesFromItem3FirstThenItem12ElseGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     RandomEvent, Friend,
-    ::testing::Values(
-        FriendCase{"BorrowsItem3AndNeverItem12", 5, 5, 0, [] { return floorDraw(3, 1) == 3 && floorDraw(3) == 1; }, 3,
-                   kFriend + "She borrows some hash from you.", 2, 5},
-        FriendCase{"IsGivenItem12CutToTheStash", 0, 2, 0, [] { return floorDraw(3, 1) == 3 && floorDraw(3) != 1; }, 3,
-                   kFriend + "You give him some weed.", 0, 0},
-        FriendCase{"IsGivenItem12ByHer", 0, 9, 0, [] { return floorDraw(3, 1) == 1 && floorDraw(3) == 1; }, 3,
-                   kFriend + "You give her some weed.", 0, 8},
-        FriendCase{"LaysItem3CutToTheFreeSpace", 0, 0, 98,
-                   [] { return floorDraw(3, 1) == 3 && floorDraw(2) == 1 && floorDraw(3) != 1; }, 4,
-                   kFriend + "He lays some hashish on you.", 2, 0},
-        FriendCase{"LaysItem12", 0, 0, 0, [] { return floorDraw(3, 1) == 2 && floorDraw(2) != 1 && floorDraw(3) == 1; },
-                   4, kFriend + "She lays some weed on you.", 0, 2},
-        FriendCase{"GreetingAloneWithoutRoom", 0, 0, 100, [] { return true; }, 2, kFriend, 0, 0}),
+    ::testing::Values(FriendCase{"BorrowsItem3AndNeverItem12", 5, 5, 0,
+                                 [](RandomSource& r) { return floorDraw(r, 3, 1) == 3 && floorDraw(r, 3) == 1; }, 3,
+                                 kFriend + "She borrows some hash from you.", 2, 5},
+                      FriendCase{"IsGivenItem12CutToTheStash", 0, 2, 0,
+                                 [](RandomSource& r) { return floorDraw(r, 3, 1) == 3 && floorDraw(r, 3) != 1; }, 3,
+                                 kFriend + "You give him some weed.", 0, 0},
+                      FriendCase{"IsGivenItem12ByHer", 0, 9, 0,
+                                 [](RandomSource& r) { return floorDraw(r, 3, 1) == 1 && floorDraw(r, 3) == 1; }, 3,
+                                 kFriend + "You give her some weed.", 0, 8},
+                      FriendCase{"LaysItem3CutToTheFreeSpace", 0, 0, 98,
+                                 [](RandomSource& r) {
+                                     return floorDraw(r, 3, 1) == 3 && floorDraw(r, 2) == 1 && floorDraw(r, 3) != 1;
+                                 },
+                                 4, kFriend + "He lays some hashish on you.", 2, 0},
+                      FriendCase{"LaysItem12", 0, 0, 0,
+                                 [](RandomSource& r) {
+                                     return floorDraw(r, 3, 1) == 2 && floorDraw(r, 2) != 1 && floorDraw(r, 3) == 1;
+                                 },
+                                 4, kFriend + "She lays some weed on you.", 0, 2},
+                      FriendCase{"GreetingAloneWithoutRoom", 0, 0, 100, [](RandomSource&) { return true; }, 2, kFriend,
+                                 0, 0}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GoodsEvent, FriendsGiftNamesTheHolding) {
-    const std::uint32_t start = stateWhere([] { return dieIn(16, 16) && floorDraw(3, 1) >= 1 && floorDraw(2) == 1; });
+    const std::uint32_t start =
+        stateWhere([this] { return dieIn(16, 16) && floorDraw(3, 1) >= 1 && floorDraw(2) == 1; });
     play(start);
     EXPECT_EQ(game.holdings[3].name, "Hashish  ");
 }
@@ -142,7 +151,7 @@ TEST_F(GoodsEvent, DogsWalkStopsEarly) {
         return floorDraw(3) == 1;  // the dogs give up before item 7
     });
     play(start);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 6));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 6));
     EXPECT_EQ(game.holdings[2].count, 9 - lost);
     EXPECT_EQ(game.holdings[5].count, 2);
     EXPECT_EQ(game.holdings[7].count, 30);
@@ -162,7 +171,7 @@ TEST_F(GoodsEvent, DogsWalkEveryItemForOneBlock) {
         game = encounterDay();
         hold(game, 1, 6);
         hold(game, 12, 3);
-        const std::uint32_t start = stateWhere([&c] {
+        const std::uint32_t start = stateWhere([this, &c] {
             if (!dieIn(17, 17) || floorDraw(5, 1) != 1) {
                 return false;
             }
@@ -174,7 +183,7 @@ TEST_F(GoodsEvent, DogsWalkEveryItemForOneBlock) {
             return lose == c.loseSome;
         });
         play(start);
-        EXPECT_EQ(randomState(), stateAfterDraws(start, c.draws));
+        EXPECT_EQ(run.random.state, stateAfterDraws(start, c.draws));
         EXPECT_EQ(game.holdings[1].count, 6);
         EXPECT_EQ(game.holdings[12].count, c.loseSome ? 2 : 3);
         expectCarriedInStep();
@@ -195,10 +204,10 @@ TEST_F(GoodsEvent, FindIsCutToTheFreeSpace) {
         game = encounterDay();
         hold(game, 8, c.otherHeld);
         game.holdings[7].name.clear();
-        const std::uint32_t start =
-            stateWhere([&c] { return dieIn(18, 18) && floorDraw(10, 1) == c.drawnUnits && floorDraw(12, 1) == 7; });
+        const std::uint32_t start = stateWhere(
+            [this, &c] { return dieIn(18, 18) && floorDraw(10, 1) == c.drawnUnits && floorDraw(12, 1) == 7; });
         play(start);
-        EXPECT_EQ(randomState(), stateAfterDraws(start, 3));
+        EXPECT_EQ(run.random.state, stateAfterDraws(start, 3));
         EXPECT_EQ(game.holdings[7].count, c.gained);
         EXPECT_EQ(game.holdings[7].name, "Opium    ");
         expectCarriedInStep();
@@ -209,7 +218,7 @@ TEST_F(GoodsEvent, FindIsCutToTheFreeSpace) {
 
 TEST_F(GoodsEvent, CashLossTakesLessThanHalf) {
     std::int32_t loss = 0;
-    const std::uint32_t start = stateWhere([&loss] {
+    const std::uint32_t start = stateWhere([this, &loss] {
         if (!dieIn(19, 19)) {
             return false;
         }
@@ -217,7 +226,7 @@ TEST_F(GoodsEvent, CashLossTakesLessThanHalf) {
         return loss > 0;
     });
     play(start);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 2));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 2));
     EXPECT_EQ(game.cash, 2000 - loss);
     expectMessageRows({" You were mugged in the Magnet!", "", "", "", "", "", ""});
     // The panel was drawn before the money went.

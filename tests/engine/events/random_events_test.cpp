@@ -28,7 +28,7 @@ protected:
     Outcome play(std::uint32_t start, const std::vector<std::string>& answers) {
         keys(answers);
         Outcome outcome = Outcome::goesOn;
-        EXPECT_FALSE(playFrom(start, [&] { outcome = runRandomEvent(game); })) << "asked for more keys than expected";
+        EXPECT_FALSE(playFrom(start, [&] { outcome = runRandomEvent(run); })) << "asked for more keys than expected";
         EXPECT_EQ(scripted::keysLeft(), 0U);
         return outcome;
     }
@@ -37,7 +37,7 @@ protected:
 struct SilentCase {
     const char* name;
     std::function<void(GameState&)> setUp;
-    std::function<bool()> dice;
+    std::function<bool(RandomSource&)> dice;
     int draws;
 };
 void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.name; }
@@ -51,34 +51,38 @@ TEST_P(SilentEvent, DrawsNothingAndChangesNothing) {
     printText("the screen as it was");
     const Frame before = screenFrame();
     const std::string stateBefore = describeState(game);
-    const std::uint32_t start = stateWhere(c.dice);
+    const std::uint32_t start = stateWhere([&] { return c.dice(run.random); });
 
     play(start, {});
     EXPECT_TRUE(screenFrame() == before);
     EXPECT_EQ(describeState(game), stateBefore);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, c.draws));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, c.draws));
 }
 
 const auto kNoSetUp = [](GameState&) {};
 
 INSTANTIATE_TEST_SUITE_P(
     RandomEvent, SilentEvent,
-    ::testing::Values(
-        SilentCase{"Die0", kNoSetUp, [] { return dieIn(0, 0); }, 1},
-        SilentCase{"Die7", kNoSetUp, [] { return dieIn(7, 7); }, 1},
-        SilentCase{"StashLossWithoutItem3", [](GameState& g) { hold(g, 12, 5); }, [] { return dieIn(1, 1); }, 1},
-        SilentCase{"StashLossWithoutItem12", [](GameState& g) { hold(g, 3, 5); }, [] { return dieIn(2, 2); }, 1},
-        SilentCase{"WeaponOfferWithFourWeapons", [](GameState& g) { g.guns = gunsFrom("S3RB"); },
-                   [] { return dieIn(3, 3); }, 2},
-        SilentCase{"WeaponOfferWithThreeFreeSpace", [](GameState& g) { hold(g, 4, 97); }, [] { return dieIn(6, 6); },
-                   2},
-        SilentCase{"WeaponOfferAboveTheCash", [](GameState& g) { g.cash = 450; },
-                   [] { return dieIn(4, 4) && floorDraw(125, 375) > 450; }, 2},
-        SilentCase{"SpaceOfferAboveTheCash", [](GameState& g) { g.cash = 250; },
-                   [] { return dieIn(8, 11) && roundDraw(120, 200) > 250; }, 2},
-        SilentCase{"FindWithNoFreeSpace", [](GameState& g) { hold(g, 9, 100); }, [] { return dieIn(18, 18); }, 1},
-        SilentCase{"CashLossFromOneDollar", [](GameState& g) { g.cash = 1; }, [] { return dieIn(19, 19); }, 2},
-        SilentCase{"CashLossDrawnAsNothing", kNoSetUp, [] { return dieIn(19, 19) && floorDraw(1000) == 0; }, 2}),
+    ::testing::Values(SilentCase{"Die0", kNoSetUp, [](RandomSource& r) { return dieIn(r, 0, 0); }, 1},
+                      SilentCase{"Die7", kNoSetUp, [](RandomSource& r) { return dieIn(r, 7, 7); }, 1},
+                      SilentCase{"StashLossWithoutItem3", [](GameState& g) { hold(g, 12, 5); },
+                                 [](RandomSource& r) { return dieIn(r, 1, 1); }, 1},
+                      SilentCase{"StashLossWithoutItem12", [](GameState& g) { hold(g, 3, 5); },
+                                 [](RandomSource& r) { return dieIn(r, 2, 2); }, 1},
+                      SilentCase{"WeaponOfferWithFourWeapons", [](GameState& g) { g.guns = gunsFrom("S3RB"); },
+                                 [](RandomSource& r) { return dieIn(r, 3, 3); }, 2},
+                      SilentCase{"WeaponOfferWithThreeFreeSpace", [](GameState& g) { hold(g, 4, 97); },
+                                 [](RandomSource& r) { return dieIn(r, 6, 6); }, 2},
+                      SilentCase{"WeaponOfferAboveTheCash", [](GameState& g) { g.cash = 450; },
+                                 [](RandomSource& r) { return dieIn(r, 4, 4) && floorDraw(r, 125, 375) > 450; }, 2},
+                      SilentCase{"SpaceOfferAboveTheCash", [](GameState& g) { g.cash = 250; },
+                                 [](RandomSource& r) { return dieIn(r, 8, 11) && roundDraw(r, 120, 200) > 250; }, 2},
+                      SilentCase{"FindWithNoFreeSpace", [](GameState& g) { hold(g, 9, 100); },
+                                 [](RandomSource& r) { return dieIn(r, 18, 18); }, 1},
+                      SilentCase{"CashLossFromOneDollar", [](GameState& g) { g.cash = 1; },
+                                 [](RandomSource& r) { return dieIn(r, 19, 19); }, 2},
+                      SilentCase{"CashLossDrawnAsNothing", kNoSetUp,
+                                 [](RandomSource& r) { return dieIn(r, 19, 19) && floorDraw(r, 1000) == 0; }, 2}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct WeaponCase {
@@ -122,7 +126,7 @@ TEST_P(WeaponOffer, OffersAWeaponNotYetOwned) {
     const std::string before = describeState(game);
 
     play(start, {c.answer});
-    EXPECT_EQ(randomState(), stateAfterDraws(start, draws));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, draws));
     const std::string question = " Would you like to buy a " + c.weaponName + " for $" + plainDigits(price) + "? ";
     expectMessageRows({question, "", "", "", "", "", ""});
     const int length = static_cast<int>(question.size());
@@ -153,7 +157,7 @@ TEST_F(RandomEvent, SpaceOfferAddsTwentyWithoutAPause) {
     for (const std::string answer : {"y", "n"}) {
         game = encounterDay();
         std::int32_t price = 0;
-        const std::uint32_t start = stateWhere([&price] {
+        const std::uint32_t start = stateWhere([this, &price] {
             if (!dieIn(8, 11)) {
                 return false;
             }
@@ -161,7 +165,7 @@ TEST_F(RandomEvent, SpaceOfferAddsTwentyWithoutAPause) {
             return true;
         });
         play(start, {answer});
-        EXPECT_EQ(randomState(), stateAfterDraws(start, 2));
+        EXPECT_EQ(run.random.state, stateAfterDraws(start, 2));
         const std::string question =
             " Want a radical Cash Dorrance Trenchcoat? Cheap, only  $" + plainDigits(price) + "? ";
         expectMessageRows({question, "", "", "", "", "", ""});
@@ -172,11 +176,11 @@ TEST_F(RandomEvent, SpaceOfferAddsTwentyWithoutAPause) {
 }
 
 TEST_F(RandomEvent, RefusedDareLeavesNoTrace) {
-    const std::uint32_t start = stateWhere([] { return dieIn(12, 12); });
+    const std::uint32_t start = stateWhere([this] { return dieIn(12, 12); });
     const std::string before = describeState(game);
     EXPECT_EQ(play(start, {"n"}), Outcome::goesOn);
     EXPECT_EQ(describeState(game), before);
-    EXPECT_EQ(randomState(), stateAfterDraws(start, 1));
+    EXPECT_EQ(run.random.state, stateAfterDraws(start, 1));
     expectMessageRows({" Rednecks are having a party in Burnham. They have guns and whiskey", " Want to go with em ",
                        "", "", "", "", ""});
     EXPECT_EQ(rowColours(screenFrame(), 20), colourRuns({{"57", 20}, {"17", 60}}));
@@ -184,7 +188,7 @@ TEST_F(RandomEvent, RefusedDareLeavesNoTrace) {
 
 TEST_F(RandomEvent, TakenDareEndsTheGameWithHealthUntouched) {
     game.health = 40;
-    const std::uint32_t start = stateWhere([] { return dieIn(12, 12); });
+    const std::uint32_t start = stateWhere([this] { return dieIn(12, 12); });
     EXPECT_EQ(play(start, {"Y", " "}), Outcome::gameOver);
     EXPECT_EQ(game.health, 40);
     expectMessageRows({" Rednecks are having a party in Burnham. They have guns and whiskey", " Want to go with em Y",

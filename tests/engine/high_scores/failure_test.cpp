@@ -18,7 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScoreFileFailure : public ScoreDirTest {};
+class ScoreFileFailure : public ScoreDirTest {
+protected:
+    // The name for the table is typed before the stop's key is queued.
+    void finishAWinningGame() {
+        game = endedGame(300000, 0, 0);  // beats every fixture table
+        finishGame(run);
+    }
+};
 
 // How a body that should stop the program ended, as one text: the exit
 // status, then the screen rows. Keys the body reads are queued before.
@@ -37,28 +44,22 @@ void expectStop(const std::string& report, const std::string& reason) {
     EXPECT_NE(report.find("Hit any key to return to system"), std::string::npos) << report;
 }
 
-// The name for the table is typed before the stop's key is queued.
-void finishAWinningGame() {
-    GameState game = endedGame(300000, 0, 0);  // beats every fixture table
-    finishGame(game);
-}
-
 TEST_F(ScoreFileFailure, ADirectoryOfTheFilesNameStopsTheStart) {
     fs::create_directory(kHighScoreFileName);
-    expectStop(stopReport(loadHighScores), "Is a directory");
+    expectStop(stopReport([this] { loadHighScores(run); }), "Is a directory");
 }
 
 TEST_F(ScoreFileFailure, AFullDiskStopsTheSave) {
     fs::create_symlink("/dev/full", kHighScoreFileName);
-    loadHighScores();  // nothing to read there, and no complaint
-    EXPECT_EQ(highScores(), HighScoreTable{});
+    loadHighScores(run);  // nothing to read there, and no complaint
+    EXPECT_EQ(run.highScores, HighScoreTable{});
     scripted::pushKeys(typed("Dee"));
-    expectStop(stopReport(finishAWinningGame), "No space left on device");
+    expectStop(stopReport([this] { finishAWinningGame(); }), "No space left on device");
 }
 
 // The permission cases run in a child process without root's override of
 // file permissions, so they bite also when the tests run as root.
-class ScoreFilePermissions : public ScoreDirTest {
+class ScoreFilePermissions : public ScoreFileFailure {
 protected:
     std::string withoutPrivileges(const std::function<std::string()>& body) {
         const std::optional<std::string> answer = runWithoutPrivileges(body);
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(ScoreFilePermissions, ADirectoryWhereTheFileCannotBeCreatedStopsTheStart) {
     ASSERT_EQ(::chmod(directory.c_str(), 0555), 0);
-    const std::string report = withoutPrivileges([] { return stopReport(loadHighScores); });
+    const std::string report = withoutPrivileges([this] { return stopReport([this] { loadHighScores(run); }); });
     if (skipped) {
         GTEST_SKIP() << "cannot give up root";
     }
@@ -85,7 +86,7 @@ TEST_F(ScoreFilePermissions, AnUnreadableFileStopsTheStart) {
     ASSERT_EQ(::chmod(directory.c_str(), 0777), 0);
     writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
     ASSERT_EQ(::chmod(kHighScoreFileName, 0), 0);
-    const std::string report = withoutPrivileges([] { return stopReport(loadHighScores); });
+    const std::string report = withoutPrivileges([this] { return stopReport([this] { loadHighScores(run); }); });
     if (skipped) {
         GTEST_SKIP() << "cannot give up root";
     }
@@ -97,13 +98,13 @@ TEST_F(ScoreFilePermissions, AReadOnlyFileIsReadButTheSaveStops) {
     const std::vector<std::uint8_t> start = tableBytes(fullTable());
     writeFileBytes(kHighScoreFileName, start);
     ASSERT_EQ(::chmod(kHighScoreFileName, 0444), 0);
-    const std::string report = withoutPrivileges([] {
-        loadHighScores();
-        if (highScores() != fullTable()) {
+    const std::string report = withoutPrivileges([this] {
+        loadHighScores(run);
+        if (run.highScores != fullTable()) {
             return std::string("the read-only file was not read");
         }
         scripted::pushKeys(typed("Dee"));
-        return stopReport(finishAWinningGame);
+        return stopReport([this] { finishAWinningGame(); });
     });
     if (skipped) {
         GTEST_SKIP() << "cannot give up root";
@@ -120,10 +121,10 @@ TEST_F(ScoreFilePermissions, AFileThatCannotBeKeptAsideIsNotWrittenOver) {
     writeFileBytes(kHighScoreFileName, start);
     ASSERT_EQ(::chmod(kHighScoreFileName, 0666), 0);
     ASSERT_EQ(::chmod(directory.c_str(), 0555), 0);
-    const std::string report = withoutPrivileges([] {
-        loadHighScores();
+    const std::string report = withoutPrivileges([this] {
+        loadHighScores(run);
         scripted::pushKeys(typed("Dee"));
-        return stopReport(finishAWinningGame);
+        return stopReport([this] { finishAWinningGame(); });
     });
     if (skipped) {
         GTEST_SKIP() << "cannot give up root";

@@ -33,10 +33,10 @@ namespace fs = std::filesystem;
 class ScoreFile : public ScoreDirTest {
 protected:
     // One finished game whose result enters the table under `name`.
-    static void playToTheTable(std::int32_t netWorth, std::string_view name) {
-        GameState game = endedGame(netWorth, 0, 0);
+    void playToTheTable(std::int32_t netWorth, std::string_view name) {
+        game = endedGame(netWorth, 0, 0);
         keys(typed(name));
-        finishGame(game);
+        finishGame(run);
         EXPECT_EQ(scripted::keysLeft(), 0U);
     }
 };
@@ -51,9 +51,9 @@ constexpr std::string_view kToday = "12-05-1996";
 
 TEST_F(ScoreFile, FirstStartCreatesAnEmptyFileAndTheFirstGameTakesPlaceOne) {
     ASSERT_FALSE(fs::exists(kHighScoreFileName));
-    loadHighScores();
+    loadHighScores(run);
     EXPECT_EQ(fileBytes(kHighScoreFileName), std::vector<std::uint8_t>{});
-    EXPECT_EQ(highScores(), HighScoreTable{});
+    EXPECT_EQ(run.highScores, HighScoreTable{});
 
     playToTheTable(5300, "Ann");
     std::vector<std::uint8_t> expected = tableBytes(withEntryAt({}, 1, scoreEntry("Ann", 5300, kToday)));
@@ -64,29 +64,29 @@ TEST_F(ScoreFile, FirstStartCreatesAnEmptyFileAndTheFirstGameTakesPlaceOne) {
 
 TEST_F(ScoreFile, AFileOfExactly920BytesIsLoaded) {
     writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
-    loadHighScores();
-    EXPECT_EQ(highScores(), fullTable());
+    loadHighScores(run);
+    EXPECT_EQ(run.highScores, fullTable());
 }
 
 TEST_F(ScoreFile, AFullTableTakesOnlyResultsAboveItsTwentieth) {
     const std::vector<std::uint8_t> start = tableBytes(fullTable());
     writeFileBytes(kHighScoreFileName, start);
-    loadHighScores();
+    loadHighScores(run);
 
-    GameState equal = endedGame(22000, 0, 0);
-    finishGame(equal);  // no name is asked for: no key is needed
+    game = endedGame(22000, 0, 0);
+    finishGame(run);  // no name is asked for: no key is needed
     EXPECT_EQ(fileBytes(kHighScoreFileName), start);
-    EXPECT_EQ(highScores(), fullTable());
+    EXPECT_EQ(run.highScores, fullTable());
 
     playToTheTable(22001, "Cy");
     HighScoreTable expected = fullTable();
     expected[19] = scoreEntry("Cy", 22001, kToday);
-    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(run.highScores, expected);
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
 }
 
 TEST_F(ScoreFile, TheLaterOfTwoEqualResultsGoesBelow) {
-    loadHighScores();
+    loadHighScores(run);
     playToTheTable(4000, "First");
     playToTheTable(4000, "Second");
     playToTheTable(4001, "Third");
@@ -94,23 +94,23 @@ TEST_F(ScoreFile, TheLaterOfTwoEqualResultsGoesBelow) {
     expected[0] = scoreEntry("Third", 4001, kToday);
     expected[1] = scoreEntry("First", 4000, kToday);
     expected[2] = scoreEntry("Second", 4000, kToday);
-    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(run.highScores, expected);
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
 }
 
 TEST_F(ScoreFile, NoResultOfZeroOrBelowEntersAnEmptyTable) {
-    loadHighScores();
+    loadHighScores(run);
     for (const auto& [cash, debt] :
          std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {5000, 5001}, {0, INT32_MAX}}) {
-        GameState game = endedGame(cash, 0, debt);
-        finishGame(game);
+        game = endedGame(cash, 0, debt);
+        finishGame(run);
         EXPECT_EQ(fileBytes(kHighScoreFileName), std::vector<std::uint8_t>{}) << cash << " " << debt;
-        EXPECT_EQ(highScores(), HighScoreTable{});
+        EXPECT_EQ(run.highScores, HighScoreTable{});
     }
 }
 
 TEST_F(ScoreFile, EntriesOfAnotherProgramSavedMeanwhileAreKept) {
-    loadHighScores();  // empty at our start
+    loadHighScores(run);  // empty at our start
     HighScoreTable theirs;
     theirs[0] = scoreEntry("Other program", 500, "12-04-1996");
     theirs[1] = scoreEntry("Earlier", 100, "12-03-1996", true);
@@ -119,11 +119,11 @@ TEST_F(ScoreFile, EntriesOfAnotherProgramSavedMeanwhileAreKept) {
     playToTheTable(300, "Mine");
     const HighScoreTable expected = withEntryAt(theirs, 2, scoreEntry("Mine", 300, kToday));
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected));
-    EXPECT_EQ(highScores(), expected);  // the screen shows the merged table
+    EXPECT_EQ(run.highScores, expected);  // the screen shows the merged table
 }
 
 TEST_F(ScoreFile, AResultPushedOutByAnotherProgramIsNotWritten) {
-    loadHighScores();
+    loadHighScores(run);
     HighScoreTable theirs;
     for (auto& entry : theirs) {
         entry = scoreEntry("Better", 1000000);
@@ -132,7 +132,7 @@ TEST_F(ScoreFile, AResultPushedOutByAnotherProgramIsNotWritten) {
 
     playToTheTable(300, "Mine");  // our table had room, so the name was asked
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(theirs));
-    EXPECT_EQ(highScores(), theirs);
+    EXPECT_EQ(run.highScores, theirs);
 }
 
 TEST_F(ScoreFile, TwoProgramsSavingAtOnceLoseNothing) {
@@ -155,7 +155,9 @@ TEST_F(ScoreFile, TwoProgramsSavingAtOnceLoseNothing) {
                 HighScoreTable ours;
                 for (int i = 0; i < kEach; ++i) {
                     const std::int32_t score = 1000 + 2 * i + program;
-                    ours = mergeIntoScoreFile(ours, scoreEntry("p" + std::to_string(program), score)).table;
+                    ours =
+                        mergeIntoScoreFile(kHighScoreFileName, ours, scoreEntry("p" + std::to_string(program), score))
+                            .table;
                 }
             } catch (...) {
                 ::_exit(2);
@@ -265,7 +267,8 @@ protected:
 TEST_F(ScoreFileHeldElsewhere, ASaveWaitsAndThenKeepsWhatTheOtherProgramWrote) {
     HighScoreTable theirs;
     theirs[0] = scoreEntry("Holder", 80);
-    const int status = runWhileHeld([] { (void)mergeIntoScoreFile({}, scoreEntry("Waiting", 50)); }, theirs);
+    const int status =
+        runWhileHeld([] { (void)mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Waiting", 50)); }, theirs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(withEntryAt(theirs, 2, scoreEntry("Waiting", 50))));
 }
@@ -274,7 +277,7 @@ TEST_F(ScoreFileHeldElsewhere, LoadingWaitsUntilTheOtherProgramHasWritten) {
     // The child tells by its exit status whether it read the whole new table.
     const int status = runWhileHeld(
         [] {
-            const auto table = readScoreFile();
+            const auto table = readScoreFile(kHighScoreFileName);
             ::_exit(table && *table == fullTable() ? 0 : 1);
         },
         fullTable());
@@ -283,28 +286,26 @@ TEST_F(ScoreFileHeldElsewhere, LoadingWaitsUntilTheOtherProgramHasWritten) {
 
 TEST_F(ScoreFile, WhatOneProgramWritesTheOtherReads) {
     // gravolta and kavelmir share the file; the themes only change the texts.
-    useTheme(kGravoltaTheme);
-    loadHighScores();
-    GameState game = endedGame(700, 0, 0, 0);
+    RunContext gravolta(kGravoltaTheme);
+    loadHighScores(gravolta);
+    gravolta.game = endedGame(700, 0, 0, 0);
     keys({"\x1b"});  // Esc: the theme's anonymous name
-    finishGame(game);
-    const HighScoreTable writtenByA = highScores();
+    finishGame(gravolta);
+    const HighScoreTable writtenByA = gravolta.highScores;
     EXPECT_EQ(writtenByA[0], scoreEntry(kGravoltaTheme.text(Slot::anonymous_name), 700, kToday, true));
 
-    useTheme(kKavelmirTheme);
-    highScores() = {};
-    loadHighScores();
-    EXPECT_EQ(highScores(), writtenByA);
-    GameState next = endedGame(900, 0, 0);
+    RunContext kavelmir(kKavelmirTheme);
+    loadHighScores(kavelmir);
+    EXPECT_EQ(kavelmir.highScores, writtenByA);
+    kavelmir.game = endedGame(900, 0, 0);
     keys({"\x1b"});
-    finishGame(next);
+    finishGame(kavelmir);
 
-    useTheme(kGravoltaTheme);
-    highScores() = {};
-    loadHighScores();
-    EXPECT_EQ(highScores()[0], scoreEntry(kKavelmirTheme.text(Slot::anonymous_name), 900, kToday));
-    EXPECT_EQ(highScores()[1], writtenByA[0]);
-    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(highScores()));
+    RunContext gravoltaAgain(kGravoltaTheme);
+    loadHighScores(gravoltaAgain);
+    EXPECT_EQ(gravoltaAgain.highScores[0], scoreEntry(kKavelmirTheme.text(Slot::anonymous_name), 900, kToday));
+    EXPECT_EQ(gravoltaAgain.highScores[1], writtenByA[0]);
+    EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(gravoltaAgain.highScores));
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ class ProgramStart : public ScoreDirTest {};
 
 std::string startReport() {
     scripted::pushKey(Key::character('x'));  // for the stop's pause
-    const int status = runProgram(kGravoltaTheme, {}, 0x123400);
+    const int status = runProgram(kGravoltaTheme, RunSettings{{}, kHighScoreFileName, 0x123400});
     std::string report = "status " + std::to_string(status) + (scripted::isOpen() ? " open" : " closed");
     for (int row = 1; row <= 25; ++row) {
         report += "\n" + screenRow(row);

@@ -85,12 +85,12 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
             writeFileBytes(earlier, bytesOf(earlier));
         }
 
-        highScores() = fullTable();  // whatever was in memory before goes
-        loadHighScores();
-        EXPECT_EQ(highScores(), HighScoreTable{}) << "a file of another length is ignored at the start";
-        GameState game = endedGame(1000, 0, 0);
+        run.highScores = fullTable();  // whatever was in memory before goes
+        loadHighScores(run);
+        EXPECT_EQ(run.highScores, HighScoreTable{}) << "a file of another length is ignored at the start";
+        game = endedGame(1000, 0, 0);
         keys(typed("Bo"));
-        finishGame(game);
+        finishGame(run);
 
         HighScoreTable expected{};
         expected[0] = scoreEntry("Bo", 1000, kToday);
@@ -107,8 +107,8 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
             EXPECT_EQ(fileBytes(c.keptAs), c.bytes) << "the old bytes, whole";
             EXPECT_FALSE(fs::is_symlink(c.keptAs));
             EXPECT_EQ(fs::status(c.keptAs).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
-                << "the copy is no more readable than the file was";
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << "the copy is the player's alone, though the file was readable by its group";
             // One line under the table (Bo's entry is on row 4), in yellow on blue.
             EXPECT_EQ(screenRow(5), paddedRow(note));
             EXPECT_EQ(colourCode(screenCell(5, 5).attr), "e1");
@@ -116,12 +116,12 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
         }
 
         // The next start reads the table again, and the next save simply merges.
-        highScores() = {};
-        loadHighScores();
-        EXPECT_EQ(highScores(), expected);
-        GameState next = endedGame(2000, 0, 0);
+        run.highScores = {};
+        loadHighScores(run);
+        EXPECT_EQ(run.highScores, expected);
+        game = endedGame(2000, 0, 0);
         keys(typed("Cy"));
-        finishGame(next);
+        finishGame(run);
         EXPECT_EQ(fileBytes(target)->size(), 920U);
         EXPECT_FALSE(fs::exists(c.keptAs.empty() ? kKept + ".9" : c.keptAs + ".1"));
         EXPECT_FALSE(screenShows("was not a score table"));
@@ -134,19 +134,20 @@ TEST_F(HostileScoreFile, AFileOfAnotherLengthIsKeptAsideBeforeTheTableIsWritten)
 TEST_F(HostileScoreFile, TheSecondOfTwoProgramsThatIgnoredTheFileMergesIntoTheFirstOnesTable) {
     const std::vector<std::uint8_t> original = withExtra(tableBytes(fullTable()), 921, '\n');
     writeFileBytes(kFile, original);
-    loadHighScores();
-    ASSERT_EQ(highScores(), HighScoreTable{});
+    loadHighScores(run);
+    ASSERT_EQ(run.highScores, HighScoreTable{});
 
-    const MergedHighScores theirs = mergeIntoScoreFile({}, scoreEntry("Other program", 500, "12-04-1996"));
+    const MergedHighScores theirs =
+        mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Other program", 500, "12-04-1996"));
     EXPECT_EQ(theirs.keptAs, kKept);
-    GameState game = endedGame(300, 0, 0);
+    game = endedGame(300, 0, 0);
     keys(typed("Mine"));
-    finishGame(game);
+    finishGame(run);
 
     HighScoreTable expected{};
     expected[0] = scoreEntry("Other program", 500, "12-04-1996");
     expected[1] = scoreEntry("Mine", 300, kToday);
-    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(run.highScores, expected);
     EXPECT_EQ(fileBytes(kFile), tableBytes(expected));
     EXPECT_EQ(fileBytes(kKept), original);
     EXPECT_FALSE(fs::exists(kKept + ".1"));
@@ -157,9 +158,9 @@ TEST_F(HostileScoreFile, TheSecondOfTwoProgramsThatIgnoredTheFileMergesIntoTheFi
 TEST_F(HostileScoreFile, NoSaveNoCopy) {
     const std::vector<std::uint8_t> original = withExtra(tableBytes(fullTable()), 921, '\n');
     writeFileBytes(kFile, original);
-    loadHighScores();
-    GameState game = endedGame(0, 0, 0);
-    finishGame(game);
+    loadHighScores(run);
+    game = endedGame(0, 0, 0);
+    finishGame(run);
     EXPECT_EQ(fileBytes(kFile), original);
     EXPECT_FALSE(fs::exists(kKept));
 }
@@ -167,17 +168,14 @@ TEST_F(HostileScoreFile, NoSaveNoCopy) {
 // A note that would run into the row of "Play again?" (a full table and a
 // long name of the file) is cut at the end of row 24.
 TEST_F(HostileScoreFile, TheNoteNeverReachesTheBottomRow) {
-    struct DefaultPathAfterwards {
-        ~DefaultPathAfterwards() { useScoreFile(kHighScoreFileName); }
-    } restore;
     const std::string longName = std::string(200, 'n') + ".sco";
-    useScoreFile(longName);
+    run.scoreFilePath = longName;
     writeFileBytes(longName, {'x'});
-    loadHighScores();
-    highScores() = fullTable();  // as earlier games of this run left it
-    GameState game = endedGame(300000, 0, 0);
+    loadHighScores(run);
+    run.highScores = fullTable();  // as earlier games of this run left it
+    game = endedGame(300000, 0, 0);
     keys(typed("Bo"));
-    finishGame(game);
+    finishGame(run);
     EXPECT_EQ(fileBytes(longName + ".bad"), bytesOf("x"));
     EXPECT_EQ(screenRow(24).substr(0, 20), "    The old nnnnnnnn");
     EXPECT_EQ(screenRow(24).substr(76), "nnnn");
@@ -236,20 +234,20 @@ TEST_F(ScoreFileLockedByAnother, TheSaveSaysAfterAboutASecondThatItWaitsThenMerg
     const std::vector<std::uint8_t> bytes = tableBytes(theirs);
     ASSERT_EQ(::pwrite(holder(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
 
-    GameState game = endedGame(500, 0, 0);
+    game = endedGame(500, 0, 0);
     keys(typed("Waiter"));
     startTicks() = scripted::ticks();
-    finishGame(game);
+    finishGame(run);
     EXPECT_EQ(noticeAt(), 18) << "18 ticks, about a second";
     HighScoreTable expected = theirs;
     expected[1] = scoreEntry("Waiter", 500, kToday);
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(expected)) << "merged with what the holder wrote";
-    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(run.highScores, expected);
 }
 
 TEST_F(ScoreFileLockedByAnother, TheStartSaysSoToo) {
     startTicks() = scripted::ticks();
-    loadHighScores();
+    loadHighScores(run);
     EXPECT_EQ(noticeAt(), 18);
     EXPECT_EQ(screenRow(22).substr(0, kNotice.size()), kNotice);
 }
@@ -266,10 +264,10 @@ protected:
 };
 
 TEST_F(ScoreFileReadByAnother, ASaveWaitsForTheReaderAndSaysSo) {
-    GameState game = endedGame(500, 0, 0);
+    game = endedGame(500, 0, 0);
     keys(typed("Waiter"));
     startTicks() = scripted::ticks();
-    finishGame(game);
+    finishGame(run);
     EXPECT_EQ(noticeAt(), 18) << "the save did not wait for the reader";
     HighScoreTable expected{};
     expected[0] = scoreEntry("Waiter", 500, kToday);
@@ -278,10 +276,10 @@ TEST_F(ScoreFileReadByAnother, ASaveWaitsForTheReaderAndSaysSo) {
 
 TEST_F(ScoreFileReadByAnother, AStartReadsBesideTheReaderWithoutWaiting) {
     startTicks() = scripted::ticks();
-    loadHighScores();
+    loadHighScores(run);
     EXPECT_EQ(noticeAt(), -1);
     EXPECT_EQ(scripted::ticks(), startTicks()) << "not a tick waited";
-    EXPECT_EQ(highScores(), HighScoreTable{});
+    EXPECT_EQ(run.highScores, HighScoreTable{});
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(HighScoreListingTest, EachLineIsTheRowTheTableScreenShows) {
     HighScoreTable hostile = hostileTable();
     hostile[5].dead = 0;
     for (const HighScoreTable& table : {hostile, fullTable()}) {
-        showHighScoreScreen(table, std::nullopt, 0, false);
+        showHighScoreScreen(scoreTestTheme(), table, std::nullopt, 0, false);
         std::vector<std::string> rows;
         for (int place = 1; place <= kHighScoreEntries; ++place) {
             if (table[static_cast<std::size_t>(place - 1)].score > 0) {
@@ -151,7 +151,7 @@ TEST_F(HighScoreListingTest, TheDeathMarkStaysOnTheLineOfALongName) {
 
 // The listing outside a game, from the file.
 TEST_F(HighScoreListingTest, NoFileShowsNoScoresAndCreatesNothing) {
-    const HighScoreListing listing = listHighScores();
+    const HighScoreListing listing = listHighScores(kHighScoreFileName);
     EXPECT_EQ(listing.text, "no high scores yet\n");
     EXPECT_FALSE(listing.error);
     EXPECT_TRUE(fs::is_empty(directory));
@@ -170,7 +170,7 @@ TEST_F(HighScoreListingTest, WrongLengthsAndNoScoreAboveZeroShowNoScores) {
     for (const std::vector<std::uint8_t>& bytes : files) {
         SCOPED_TRACE(bytes.size());
         writeFileBytes(kHighScoreFileName, bytes);
-        EXPECT_EQ(listHighScores().text, "no high scores yet\n");
+        EXPECT_EQ(listHighScores(kHighScoreFileName).text, "no high scores yet\n");
         EXPECT_EQ(fileBytes(kHighScoreFileName), bytes);
     }
 }
@@ -180,7 +180,7 @@ TEST_F(HighScoreListingTest, AFileOf920BytesIsListedAndLeftAsItWas) {
     ASSERT_EQ(::chmod(kHighScoreFileName, 0444), 0);  // a file that may only be read will do
     struct stat before {};
     ASSERT_EQ(::stat(kHighScoreFileName, &before), 0);
-    const HighScoreListing listing = listHighScores();
+    const HighScoreListing listing = listHighScores(kHighScoreFileName);
     EXPECT_EQ(listing.text, highScoreListing(hostileTable()));
     struct stat after {};
     ASSERT_EQ(::stat(kHighScoreFileName, &after), 0);
@@ -193,11 +193,8 @@ TEST_F(HighScoreListingTest, TheChosenFileIsListedAndNamedInErrors) {
     fs::create_directory("elsewhere");
     writeFileBytes("elsewhere/table.bin", tableBytes(fullTable()));
     writeFileBytes(kHighScoreFileName, tableBytes(hostileTable()));
-    useScoreFile("elsewhere/table.bin");
-    const HighScoreListing chosen = listHighScores();
-    useScoreFile("elsewhere");
-    const HighScoreListing directoryInstead = listHighScores();
-    useScoreFile(kHighScoreFileName);
+    const HighScoreListing chosen = listHighScores("elsewhere/table.bin");
+    const HighScoreListing directoryInstead = listHighScores("elsewhere");
     EXPECT_EQ(chosen.text, highScoreListing(fullTable()));
     EXPECT_EQ(directoryInstead.error, "elsewhere: Is a directory");
     EXPECT_EQ(directoryInstead.text, "");
@@ -213,9 +210,7 @@ TEST_F(HighScoreListingTest, ADirectoryIsAnErrorWhateverItsSize) {
     struct stat status {};
     ASSERT_EQ(::stat(small.c_str(), &status), 0);
     EXPECT_LT(status.st_size, 920) << "not a small directory";
-    useScoreFile(small);
-    const HighScoreListing listing = listHighScores();
-    useScoreFile(kHighScoreFileName);
+    const HighScoreListing listing = listHighScores(small);
     fs::remove(small);
     EXPECT_EQ(listing.error, small + ": Is a directory");
 }
@@ -225,7 +220,7 @@ TEST_F(HighScoreListingTest, AnUnreadableFileIsAnError) {
     writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
     ASSERT_EQ(::chmod(kHighScoreFileName, 0), 0);
     const std::optional<std::string> answer = runWithoutPrivileges([] {
-        const HighScoreListing listing = listHighScores();
+        const HighScoreListing listing = listHighScores(kHighScoreFileName);
         return listing.error.value_or("no error") + "|" + listing.text;
     });
     if (!answer) {
@@ -236,7 +231,40 @@ TEST_F(HighScoreListingTest, AnUnreadableFileIsAnError) {
 
 TEST_F(HighScoreListingTest, AFifoInTheFilesPlaceDoesNotHangTheLook) {
     ASSERT_EQ(::mkfifo(kHighScoreFileName, 0600), 0);
-    EXPECT_EQ(listHighScores().text, "no high scores yet\n");
+    EXPECT_EQ(listHighScores(kHighScoreFileName).text, "no high scores yet\n");
+}
+
+// A look follows links as a game does: the player's own, to a table
+// elsewhere (or to nothing yet, which stays nothing), but never somebody
+// else's, which could show a file the player may not read otherwise.
+TEST_F(HighScoreListingTest, ALookFollowsOnlyThePlayersOwnLinks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to look beside another user's link";
+    }
+    struct Case {
+        const char* what;
+        const char* target;  // where the link points; "table.bin" holds fullTable()
+        uid_t owner;
+        std::string text;
+        std::optional<std::string> error;
+    };
+    const std::string refused = "kavelmir.sco: is somebody else's symbolic link, which the game does not follow";
+    for (const Case& c :
+         {Case{"the player's own link to a table", "table.bin", ::geteuid(), highScoreListing(fullTable()),
+               std::nullopt},
+          Case{"the player's own link to nothing", "missing.bin", ::geteuid(), "no high scores yet\n", std::nullopt},
+          Case{"another user's link to a table", "table.bin", 65534, "", refused},
+          Case{"another user's link to nothing", "missing.bin", 65534, "", refused}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(kHighScoreFileName);
+        writeFileBytes("table.bin", tableBytes(fullTable()));
+        fs::create_symlink(c.target, kHighScoreFileName);
+        ASSERT_EQ(::lchown(kHighScoreFileName, c.owner, static_cast<gid_t>(-1)), 0);
+        const HighScoreListing listing = listHighScores(kHighScoreFileName);
+        EXPECT_EQ(listing.text, c.text);
+        EXPECT_EQ(listing.error, c.error);
+        EXPECT_FALSE(fs::exists("missing.bin")) << "a look creates nothing";
+    }
 }
 
 }  // namespace

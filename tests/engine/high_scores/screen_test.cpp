@@ -18,15 +18,15 @@ class HighScoreScreen : public ScoreDirTest {
 protected:
     void SetUp() override {
         ScoreDirTest::SetUp();
-        loadHighScores();  // starts without a file: an empty table
+        loadHighScores(run);  // starts without a file: an empty table
     }
 };
 
 TEST_F(HighScoreScreen, TheNameIsAskedInQuestionColoursAndTypedInBlue) {
-    GameState game = endedGame(3000, 500, 1000);
+    game = endedGame(3000, 500, 1000);
     keys({"Z", "e"});
-    EXPECT_THROW(finishGame(game), scripted::KeysExhausted);  // still typing
-    EXPECT_EQ(game.cash, 2500);                               // the net worth replaces the cash
+    EXPECT_THROW(finishGame(run), scripted::KeysExhausted);  // still typing
+    EXPECT_EQ(game.cash, 2500);                              // the net worth replaces the cash
     EXPECT_EQ(screenRow(19), paddedRow(" Congratulations!  You made the High Scores list!"));
     EXPECT_EQ(screenCell(19, 2).attr, Attribute::make(0, 7, false));
     EXPECT_EQ(screenRow(20), paddedRow(" Please enter your name: Ze"));
@@ -40,9 +40,9 @@ TEST_F(HighScoreScreen, TheNameIsAskedInQuestionColoursAndTypedInBlue) {
 }
 
 TEST_F(HighScoreScreen, TheNewEntryStandsOutInTheTable) {
-    GameState game = endedGame(3000, 500, 1000);
+    game = endedGame(3000, 500, 1000);
     keys(typed("  Zed  "));
-    finishGame(game);
+    finishGame(run);
     EXPECT_FALSE(screenFrame().cursorVisible);
     EXPECT_EQ(screenRow(1), paddedRow("H I G H   S C O R E S", 29));
     EXPECT_EQ(rowColours(screenFrame(), 1), colourRuns({{"e1", 80}}));
@@ -54,9 +54,9 @@ TEST_F(HighScoreScreen, TheNewEntryStandsOutInTheTable) {
     }
 
     // At the end of the next game it is shown like all others.
-    GameState next = endedGame(9000, 0, 0);
+    game = endedGame(9000, 0, 0);
     keys(typed("Amy"));
-    finishGame(next);
+    finishGame(run);
     EXPECT_EQ(screenRow(4), tableRow("         $9,000", "12-05-1996", "Amy"));
     EXPECT_EQ(screenRow(5), tableRow("         $2,500", "12-05-1996", "Zed"));
     EXPECT_EQ(screenCell(4, 5).attr, Attribute::make(15, 1, false));
@@ -65,9 +65,9 @@ TEST_F(HighScoreScreen, TheNewEntryStandsOutInTheTable) {
 }
 
 TEST_F(HighScoreScreen, AResultWithoutAPlaceFollowsTheFullTable) {
-    highScores() = fullTable();
-    GameState game = endedGame(2000, 0, 20878, -1);  // killed, deep in debt
-    finishGame(game);
+    run.highScores = fullTable();
+    game = endedGame(2000, 0, 20878, -1);  // killed, deep in debt
+    finishGame(run);
     // The rows of a full table, as in the reference screen high_scores_full_a.
     EXPECT_EQ(screenRow(4), tableRow("       $250,000", "12-01-1995", "Rider number 1"));
     EXPECT_EQ(screenRow(7), tableRow("       $214,000", "12-04-1995", "Rider number 4", true));
@@ -80,8 +80,8 @@ TEST_F(HighScoreScreen, AResultWithoutAPlaceFollowsTheFullTable) {
 
 TEST_F(HighScoreScreen, AResultWithoutAPlaceInAnEmptyTableStandsOnRowTwo) {
     for (const auto& [cash, health] : std::vector<std::pair<std::int32_t, std::int16_t>>{{0, 100}, {-1500, 0}}) {
-        GameState game = endedGame(cash, 0, 0, health);
-        finishGame(game);
+        game = endedGame(cash, 0, 0, health);
+        finishGame(run);
         std::string expected = "    " + formatted("$$#,###,###,###", cash) + std::string(30, ' ') + "*** YOU ***";
         if (health <= 0) {
             expected = paddedRow(expected);
@@ -100,16 +100,16 @@ TEST_F(HighScoreScreen, TheDeathMarkGoesToTheNextRowAfterALongName) {
         int markRow;
     };
     for (const Case c : {Case{1, 4}, Case{20, 4}, Case{21, 5}, Case{30, 5}}) {
-        highScores() = {};
+        run.highScores = {};
         writeFileBytes(kHighScoreFileName, {});
         const std::string name(c.nameLength, 'n');
-        GameState game = endedGame(100, 0, 0, 0);
+        game = endedGame(100, 0, 0, 0);
         keys(typed(name));
-        finishGame(game);
+        finishGame(run);
         EXPECT_EQ(screenRow(c.markRow).substr(69, 8), "(R.I.P.)") << c.nameLength;
         EXPECT_EQ(screenRow(4).substr(49, c.nameLength), name);
         EXPECT_EQ(screenRow(c.markRow == 4 ? 5 : 4).find("(R.I.P.)"), std::string::npos) << c.nameLength;
-        EXPECT_EQ(highScores()[0].dead, -1);
+        EXPECT_EQ(run.highScores[0].dead, -1);
     }
 }
 
@@ -118,16 +118,16 @@ TEST_F(HighScoreScreen, EntriesScoringZeroOrBelowAreNotShownButStillMoveDown) {
     table[2].score = 0;
     table[5].score = -40;
     table[19].score = INT32_MIN;
-    highScores() = table;
-    GameState game = endedGame(950, 0, 0);
+    run.highScores = table;
+    game = endedGame(950, 0, 0);
     keys(typed(""));  // Enter: the anonymous name
-    finishGame(game);
+    finishGame(run);
 
     // 950 goes above the first entry that scores less, the 0 at place 3.
     HighScoreTable expected = table;
     std::move_backward(expected.begin() + 2, expected.end() - 1, expected.end());
     expected[2] = scoreEntry(kTestAnonymous, 950, "12-05-1996");
-    EXPECT_EQ(highScores(), expected);
+    EXPECT_EQ(run.highScores, expected);
     EXPECT_EQ(screenRow(6), tableRow("           $950", "12-05-1996", std::string(kTestAnonymous)));
     EXPECT_EQ(screenRow(7), paddedRow(""));   // the 0, now 4th
     EXPECT_EQ(screenRow(10), paddedRow(""));  // the -40, now 7th
@@ -144,10 +144,10 @@ TEST_F(HighScoreScreen, NamesFromTheFileAreShownByteForByte) {
     const std::string odd = std::string("\x01\xFF\n\r\x1B[2J", 8) + std::string(1, '\0') + "\xDBz";
     std::copy(odd.begin(), odd.end(), table[0].name.begin());
     table[1] = scoreEntry(std::string(30, '\x07'), 4000, "\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11", true);
-    highScores() = table;
-    GameState game = endedGame(10, 0, 0);
+    run.highScores = table;
+    game = endedGame(10, 0, 0);
     keys(typed("x"));
-    finishGame(game);
+    finishGame(run);
     for (std::size_t i = 0; i < odd.size(); ++i) {
         EXPECT_EQ(screenCell(4, 50 + static_cast<int>(i)).ch, static_cast<std::uint8_t>(odd[i])) << i;
     }
@@ -167,16 +167,16 @@ TEST_F(HighScoreScreen, TheNetWorthSaturatesAt32Bits) {
     };
     for (const Case c : {Case{INT32_MAX, INT32_MAX, 0, INT32_MAX}, Case{INT32_MIN, 0, INT32_MAX, INT32_MIN},
                          Case{INT32_MAX, 1, 1, INT32_MAX}, Case{-5, 3, 2, -4}}) {
-        highScores() = {};
+        run.highScores = {};
         writeFileBytes(kHighScoreFileName, {});
-        GameState game = endedGame(c.cash, c.bank, c.debt);
+        game = endedGame(c.cash, c.bank, c.debt);
         if (c.netWorth > 0) {
             keys(typed("Max"));
         }
-        finishGame(game);
+        finishGame(run);
         EXPECT_EQ(game.cash, c.netWorth) << c.cash << " " << c.bank << " " << c.debt;
         if (c.netWorth > 0) {
-            EXPECT_EQ(highScores()[0].score, c.netWorth);
+            EXPECT_EQ(run.highScores[0].score, c.netWorth);
             EXPECT_EQ(screenRow(4).substr(4, 15), formatted("$$#,###,###,###", c.netWorth));
         } else {
             EXPECT_EQ(screenRow(2).substr(4, 15), formatted("$$#,###,###,###", c.netWorth));

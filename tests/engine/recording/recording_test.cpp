@@ -12,7 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.hpp"
 #include "console/key.hpp"
+#include "console/key_tape.hpp"
+#include "console/scripted/controls.hpp"
 #include "engine/recording/recording.hpp"
 #include "engine/recording/recording_writer.hpp"
 
@@ -171,19 +174,25 @@ protected:
 
 // Each key is in the file as soon as the game has taken it: nothing waits in
 // a buffer for a crash to lose.
-TEST_F(RecordingFile, EveryKeyIsOnDiskOnceTaken) {
+TEST_F(RecordingFile, EveryKeyTakenIsOnDiskAtOnce) {
     const std::filesystem::path path = directory_ / "game.rec";
     RecordingWriter::Opened opened = RecordingWriter::create(path.string(), kHeader);
     ASSERT_FALSE(opened.error) << *opened.error;
     EXPECT_EQ(fileText(path), kHeaderText);
+    scripted::reset();
+    for (const Key key : kKeys) {
+        scripted::pushKey(key);
+    }
+    tapeRecordTo(opened.writer.fd());
     std::string expected(kHeaderText);
     for (const Key key : kKeys) {
-        ASSERT_TRUE(opened.writer.writeKey(key));
+        EXPECT_EQ(waitForKey(), key);
         expected += recordingKeyLine(key);
         EXPECT_EQ(fileText(path), expected);
     }
-    ASSERT_TRUE(opened.writer.writeNameEntry());
+    tapeRecordLine(kNameEntryLine);
     EXPECT_EQ(fileText(path), expected + "[name]\n");
+    tapeEject();
     const ParsedRecording parsed = readRecordingFile(path.string(), "kavelmir");
     ASSERT_TRUE(parsed.recording) << parsed.error;
     EXPECT_EQ(parsed.recording->steps.size(), kKeys.size() + 1);

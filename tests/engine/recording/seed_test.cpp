@@ -76,6 +76,7 @@ TEST(Seed, SeedsTheRandomSourceAsTheClockWouldAtThatTime) {
 }
 
 TEST(Seed, TwoSeedsStartTheirOwnFixedSequences) {
+    RandomSource random;
     const struct {
         std::string_view seed;
         std::uint32_t state;
@@ -84,16 +85,16 @@ TEST(Seed, TwoSeedsStartTheirOwnFixedSequences) {
         {"0.01", 0x456500},  {"86399.99", 0x570A00}, {"0", 0x000000},
     };
     for (const auto& c : cases) {
-        setRandomState(kStartState);
-        seedRandom(seedValue(*parseSeed(c.seed)));
-        EXPECT_EQ(randomState(), c.state) << c.seed;
+        setRandomState(random, kStartState);
+        seedRandom(random, seedValue(*parseSeed(c.seed)));
+        EXPECT_EQ(random.state, c.state) << c.seed;
     }
     // The sequence the middle of the day starts.
-    setRandomState(kStartState);
-    seedRandom(seedValue(*parseSeed("43200")));
-    EXPECT_NEAR(rnd(), 0.5505335, 5e-8);
-    EXPECT_NEAR(rnd(), 0.5140911, 5e-8);
-    EXPECT_NEAR(rnd(), 0.0906423, 5e-8);
+    setRandomState(random, kStartState);
+    seedRandom(random, seedValue(*parseSeed("43200")));
+    EXPECT_NEAR(rnd(random), 0.5505335, 5e-8);
+    EXPECT_NEAR(rnd(random), 0.5140911, 5e-8);
+    EXPECT_NEAR(rnd(random), 0.0906423, 5e-8);
 }
 
 TEST(Seed, TheDailySeedIsTheDatesDayNumberTimesAPrimeWithinTheDay) {
@@ -114,12 +115,13 @@ TEST(Seed, TheDailySeedIsTheDatesDayNumberTimesAPrimeWithinTheDay) {
 }
 
 TEST(Seed, NextDaysHaveOtherDailyGames) {
+    RandomSource random;
     std::uint32_t previous = 0;
     for (int day = 1; day <= 31; ++day) {
-        setRandomState(kStartState);
-        seedRandom(seedValue(dailySeed(2026, 12, day)));
-        EXPECT_NE(randomState(), previous) << "December " << day;
-        previous = randomState();
+        setRandomState(random, kStartState);
+        seedRandom(random, seedValue(dailySeed(2026, 12, day)));
+        EXPECT_NE(random.state, previous) << "December " << day;
+        previous = random.state;
     }
 }
 

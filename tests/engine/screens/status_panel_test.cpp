@@ -16,23 +16,23 @@ using Panel = GameTest;
 
 TEST_F(Panel, HealthBelowFiftyTurnsItsBarRed) {
     game.health = 49;
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(10, 10, 20), "Health            49");
     EXPECT_EQ(cellColours(10, 10, 20), colourRuns({{"47", 20}}));
 
     game.health = 50;
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellColours(10, 10, 20), colourRuns({{"71", 20}}));
 }
 
 TEST_F(Panel, DebtLineOnlyWhileSomethingIsOwed) {
     game.debt = 0;
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(14, 3, 37), std::string(37, ' '));
     EXPECT_EQ(cellColours(14, 10, 1), "71");
 
     game.debt = 1;
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(14, 10, 20), "Debt              $1");
     EXPECT_EQ(cellColours(14, 10, 20), colourRuns({{"47", 20}}));
 }
@@ -41,7 +41,7 @@ TEST_F(Panel, HoldingsFillTheRightHalfWithoutGaps) {
     game.holdings[7] = Holding{"Grips    ", 12};
     game.holdings[2] = Holding{"Shocks   ", 3};
     game.holdings[4] = Holding{"Tires    ", 0};
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(5, 48, 24), "Shocks                 3");
     EXPECT_EQ(cellText(6, 48, 24), "Grips                 12");
     EXPECT_EQ(cellText(7, 48, 24), std::string(24, ' '));
@@ -51,7 +51,7 @@ TEST_F(Panel, FiguresEndAtColumnTwentyNine) {
     game.cash = 1234567;
     game.bank = -5;
     game.guns.clear();
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(6, 15, 15), "     $1,234,567");
     EXPECT_EQ(cellText(8, 27, 3), "  0");
     EXPECT_EQ(cellText(12, 15, 15), "            -$5");
@@ -62,7 +62,7 @@ TEST_F(Panel, FiguresEndAtColumnTwentyNine) {
 
 TEST_F(Panel, LocationNameIsCentredByItsFullLength) {
     game.currentLocationName = "Fifteen chars..";
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(3, 32, 17),
               "\xBA"
               "Fifteen chars.."
@@ -70,7 +70,7 @@ TEST_F(Panel, LocationNameIsCentredByItsFullLength) {
     EXPECT_EQ(cellColours(3, 33, 1), "f1");
 
     game.currentLocationName = "Yamaha      ";  // 12 characters, 6 of them blanks
-    showStatusPanel(game);
+    showStatusPanel(run);
     EXPECT_EQ(cellText(3, 34, 6), "Yamaha");
     EXPECT_EQ(cursorRow(), 19);
     EXPECT_EQ(cursorColumn(), 1);
@@ -78,7 +78,7 @@ TEST_F(Panel, LocationNameIsCentredByItsFullLength) {
 
 TEST_F(Panel, BoardWithNothingOfferedShowsOnlyTheHeading) {
     offer({});
-    showPriceBoard(game);
+    showPriceBoard(run);
     EXPECT_EQ(cellText(19, 2, 39), "Hey dude, the prices of parts here are:");
     EXPECT_EQ(cellText(20, 1, 80), std::string(80, ' '));
     EXPECT_EQ(cursorRow(), 20);
@@ -87,7 +87,7 @@ TEST_F(Panel, BoardWithNothingOfferedShowsOnlyTheHeading) {
 
 TEST_F(Panel, BoardLettersSevenOffersInThreeColumns) {
     offer({{1, 1000}, {2, 135000}, {4, 5000}, {6, 1500}, {8, 1000}, {11, 70}, {12, 1}});
-    showPriceBoard(game);
+    showPriceBoard(run);
     EXPECT_EQ(cellText(20, 5, 20), "A> Seat       $1,000");
     EXPECT_EQ(cellText(20, 31, 20), "B> Shocks   $135,000");
     EXPECT_EQ(cellText(20, 57, 20), "C> Tires      $5,000");

@@ -25,7 +25,8 @@ TEST(Draws, RoundHalvesToEvenAndFloorDownwards) {
 }
 
 TEST(RandomSource, FirstDrawsFromTheInitialState) {
-    setRandomState(0x050000);
+    RandomSource random;  // as a program finds it
+    EXPECT_EQ(random.state, 0x050000U);
     const struct {
         float value;
         std::uint32_t state;
@@ -35,30 +36,31 @@ TEST(RandomSource, FirstDrawsFromTheInitialState) {
                     {0.2895625F, 4858052},
                     {0.3019480F, 5065847}};
     for (const auto& draw : expected) {
-        const float value = rnd();
-        EXPECT_EQ(randomState(), draw.state);
+        const float value = rnd(random);
+        EXPECT_EQ(random.state, draw.state);
         EXPECT_NEAR(value, draw.value, 5e-8);
         EXPECT_EQ(value, static_cast<float>(draw.state) / 16777216.0F);  // exact division
     }
 }
 
 TEST(RandomSource, SeedingKeepsTheLowByteAndMixesTheHighWords) {
-    setRandomState(0x050000);
-    seedRandom(43200.0F);
-    EXPECT_EQ(randomState(), 0x58E500U);
-    EXPECT_NEAR(rnd(), 0.5505335, 5e-8);
-    EXPECT_NEAR(rnd(), 0.5140911, 5e-8);
-    EXPECT_NEAR(rnd(), 0.0906423, 5e-8);
+    RandomSource random;
+    setRandomState(random, 0x050000);
+    seedRandom(random, 43200.0F);
+    EXPECT_EQ(random.state, 0x58E500U);
+    EXPECT_NEAR(rnd(random), 0.5505335, 5e-8);
+    EXPECT_NEAR(rnd(random), 0.5140911, 5e-8);
+    EXPECT_NEAR(rnd(random), 0.0906423, 5e-8);
 
-    setRandomState(0x050000);
-    seedRandom(0.0F);
-    EXPECT_EQ(randomState(), 0U);
-    EXPECT_NEAR(rnd(), 0.7641413, 5e-8);
-    EXPECT_EQ(randomState(), 12820163U);
+    setRandomState(random, 0x050000);
+    seedRandom(random, 0.0F);
+    EXPECT_EQ(random.state, 0U);
+    EXPECT_NEAR(rnd(random), 0.7641413, 5e-8);
+    EXPECT_EQ(random.state, 12820163U);
 
-    setRandomState(0x1234AB);
-    seedRandom(0.0F);
-    EXPECT_EQ(randomState(), 0xABU);
+    setRandomState(random, 0x1234AB);
+    seedRandom(random, 0.0F);
+    EXPECT_EQ(random.state, 0xABU);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/key.hpp"
-#include "engine/recording/key_names.hpp"
+#include "console/key_names.hpp"
 
 namespace kavelmir {
 

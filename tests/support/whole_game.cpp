@@ -4,7 +4,7 @@
 // figures), the next candidate answer is tried; when none is left, the game
 // is stuck and the run fails with the screen.
 
-#include "whole_game.hpp"
+#include "support/whole_game.hpp"
 
 #include <array>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "console/scripted/controls.hpp"
 #include "engine/main_loop.hpp"
 #include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
 #include "support/scenario.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/screen_text.hpp"
@@ -76,6 +77,7 @@ Figures figures(const GameState& g) { return {g.cash, g.bank, g.debt, g.health, 
 
 struct Trader {
     const GameState* game = nullptr;
+    const Theme* theme = nullptr;
     WholeGameRun* run = nullptr;
     std::array<std::int32_t, kItems + 1> paid{};  // what the units held cost a piece
     std::string boughtOn;                         // the date of the day's purchase
@@ -141,7 +143,7 @@ Answer travelAnswer(const GameState& game) {
     return {std::string(1, static_cast<char>('0' + game.location % kLocations + 1))};
 }
 
-std::vector<Answer> answersFor(const Frame& screen, const GameState& game) {
+std::vector<Answer> answersFor(const Frame& screen, const Theme& theme, const GameState& game) {
     WholeGameRun& run = *trader->run;
     if (rowHas(screen, 25, "Play again?")) {
         return {{"N"}};
@@ -160,16 +162,16 @@ std::vector<Answer> answersFor(const Frame& screen, const GameState& game) {
         ++run.sales;
         return {typed(std::to_string(trader->selling.amount))};
     }
-    if (rowStarts(screen, 24, themeText(Slot::buy_prompt))) {
+    if (rowStarts(screen, 24, theme.text(Slot::buy_prompt))) {
         return {{letterOf(game, trader->buying.item)}};
     }
-    if (rowStarts(screen, 24, themeText(Slot::sell_prompt))) {
+    if (rowStarts(screen, 24, theme.text(Slot::sell_prompt))) {
         return {{letterOf(game, trader->selling.item)}};
     }
     if (rowHas(screen, 25, "J>et? ")) {
         return {tradeAnswer(game)};
     }
-    if (rowHas(screen, 25, themeText(Slot::travel_prompt))) {
+    if (rowHas(screen, 25, theme.text(Slot::travel_prompt))) {
         return {travelAnswer(game)};
     }
     if (rowHas(screen, 25, "Press SPACE to continue")) {
@@ -184,10 +186,10 @@ std::vector<Answer> answersFor(const Frame& screen, const GameState& game) {
     if (askedOnCursorRow(screen, " How much money? ")) {
         return {typed(std::to_string(game.cash / 2))};
     }
-    if (rowStarts(screen, 19, themeText(Slot::loan_offer))) {
+    if (rowStarts(screen, 19, theme.text(Slot::loan_offer))) {
         return {{game.cash >= game.debt ? "Y" : "N"}};
     }
-    if (rowStarts(screen, 19, themeText(Slot::bank_offer))) {
+    if (rowStarts(screen, 19, theme.text(Slot::bank_offer))) {
         return {{game.debt == 0 && game.cash > 10000 ? "Y" : "N"}};
     }
     if (askedOnCursorRow(screen, " Will you R>un or F>ight? ")) {
@@ -199,7 +201,7 @@ std::vector<Answer> answersFor(const Frame& screen, const GameState& game) {
         return {{"Y"}};
     }
     if (askedOnCursorRow(screen, " Will you pay $") || askedOnCursorRow(screen, " Would you like to buy a ") ||
-        askedOnCursorRow(screen, themeText(Slot::capacity_offer))) {
+        askedOnCursorRow(screen, theme.text(Slot::capacity_offer))) {
         return {{"Y"}};
     }
     return {{"N"}, {"\r"}, {" "}};  // the dare, and anything the trader does not know
@@ -214,7 +216,7 @@ void answerPoll() {
     const bool movedOn = scripted::framesShown() != trader->framesAtAnswer ||
                          scripted::ticks() != trader->ticksAtAnswer || figures(game) != trader->figuresAtAnswer;
     trader->candidate = movedOn ? 0 : trader->candidate + 1;
-    const std::vector<Answer> answers = answersFor(screen, game);
+    const std::vector<Answer> answers = answersFor(screen, *trader->theme, game);
     if (trader->candidate >= answers.size()) {
         throw std::runtime_error("no key moves the game on from:\n" + screenDump(screen));
     }
@@ -261,20 +263,21 @@ WholeGameRun playWholeGame(const Theme& theme, std::uint32_t randomState) {
         throw std::runtime_error("cannot make a directory to play in");
     }
     WholeGameRun run;
-    GameState game;
+    RunContext context(theme);
     Trader state;
-    state.game = &game;
+    state.game = &context.game;
+    state.theme = &theme;
     state.run = &run;
     {
         const Watching watching(state, run);
         try {
-            run.exitStatus = runProgram(game, theme, randomState);
+            run.exitStatus = runProgram(context, {}, randomState);
         } catch (...) {
             closeConsole();
             throw;
         }
     }
-    run.days = dayOf(game);
+    run.days = dayOf(context.game);
     return run;
 }
 

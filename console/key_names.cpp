@@ -1,4 +1,4 @@
-#include "engine/recording/key_names.hpp"
+#include "console/key_names.hpp"
 
 #include <array>
 #include <cassert>
