@@ -16,8 +16,8 @@
 #include "console/scripted/controls.hpp"
 #include "engine/main_loop.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/whole_game.hpp"
 #include "themes/theme.hpp"
-#include "whole_game.hpp"
 
 namespace kavelmir {
 
@@ -78,7 +78,9 @@ int writeReference(std::string_view program, std::uint32_t randomState, const st
     scripted::reset();
     scripted::pushKeys(run.keys);
     scripted::setPollWatcher(noteAsked);
-    const int status = runProgram(theme, DeviceSettings{}, randomState);
+    RunSettings settings;
+    settings.randomState = randomState;
+    const int status = runProgram(theme, settings);
     scripted::setPollWatcher(nullptr);
     if (status != 0 || framesAsked.size() != run.keys.size()) {
         std::cerr << "the replay of the game did not go as it was played\n";
