@@ -23,7 +23,8 @@ struct Screen {
     int column = 1;  // cursor column 1..81 (81: wrap pending)
     Attribute colours = Attribute::make(7, 0, false);
     bool open = false;
-    bool changed = true;  // the frame differs from what the device last showed
+    bool changed = true;     // the frame differs from what the device last showed
+    std::string stopPrompt;  // the fatal stop's line under its message
 };
 
 Screen screen;
@@ -70,8 +71,9 @@ void presentFrame() {
 
 }  // namespace
 
-void openConsole(const DeviceSettings& settings) {
+void openConsole(const DeviceSettings& settings, std::string_view stopPrompt) {
     screen = Screen{};
+    screen.stopPrompt = stopPrompt;
     for (auto& row : screen.frame.cells) {
         row.fill(Cell{' ', screen.colours});
     }
@@ -225,7 +227,7 @@ void waitTicks(int count) {
     printText(message);
     lineEnd();
     lineEnd();
-    printText("Hit any key to return to system");
+    printText(screen.stopPrompt);
     waitTicks(9);  // half a second, so that a key held down does not skip the message
     device::discardKeys();
     while (waitForKey().isNone()) {

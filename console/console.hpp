@@ -16,7 +16,10 @@
 
 namespace kavelmir {
 
-void openConsole(const DeviceSettings& settings = {});
+// Opens the console on the device, with the program's settings for it.
+// `stopPrompt` is what the fatal stop says under its message, in the
+// program's own words (nothing when it gives none).
+void openConsole(const DeviceSettings& settings = {}, std::string_view stopPrompt = {});
 void closeConsole();
 
 void clearScreen();
@@ -46,11 +49,11 @@ void waitTicks(int count);
 void fixToday(std::string date);
 [[nodiscard]] float timeOfDay();
 
-// The fatal stop: the message, "Hit any key to return to system", one key,
-// and the end of the program (ProgramStop with status 1). A caller's mistake
-// in the screen core itself (a colour or a place off the screen, a picture
-// without a field) stops the same way with "Illegal function call", as this
-// console always has; mistakes inside the engine are assertions instead.
+// The fatal stop: the message, the program's stop prompt, one key, and the
+// end of the program (ProgramStop with status 1). A caller's mistake in the
+// screen core itself (a colour or a place off the screen, a picture without
+// a field) stops the same way with "Illegal function call"; mistakes inside
+// the engine are assertions instead.
 [[noreturn]] void stopWithError(std::string_view message);
 
 // What the screen holds now, for the devices and the tests.

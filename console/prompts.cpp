@@ -52,9 +52,6 @@ Entry readEntry(int fieldWidth, std::size_t maxLength, Accepts accepts) {
 
 }  // namespace
 
-void setQuestionColours() { setColor(kQuestionColours); }
-void setNormalColours() { setColor(kNormalColours); }
-
 Key waitForKeyIn(std::string_view allowed) {
     for (;;) {
         const Key key = waitForKey().upperCased();
@@ -62,29 +59,6 @@ Key waitForKeyIn(std::string_view allowed) {
             return key;
         }
     }
-}
-
-Key askKey(std::string_view allowed) {
-    setNormalColours();
-    setCursorVisible(true);
-    const Key key = waitForKeyIn(allowed);
-    setCursorVisible(false);
-    return key;
-}
-
-void pressSpaceToContinue() {
-    const int row = cursorRow();
-    const int column = cursorColumn();
-    constexpr std::string_view kPrompt = "Press SPACE to continue";
-    setQuestionColours();
-    locate(kSpacePromptAt);
-    printText(kPrompt);
-    while (waitForKey() != keys::space) {
-    }
-    setNormalColours();
-    locate(kSpacePromptAt);
-    printSpaces(static_cast<int>(kPrompt.size()));
-    locate(row, column);
 }
 
 std::int32_t readAmount() {
@@ -105,13 +79,6 @@ std::string readName(std::string_view fallback) {
         return std::string(fallback);
     }
     return name;
-}
-
-void showTimedMessage(std::string_view message) {
-    printText(message);
-    waitTicks(18);
-    setNormalColours();
-    locateColumn(1);
 }
 
 }  // namespace kavelmir

@@ -1,42 +1,25 @@
 #pragma once
-// How the game waits for the player: a key from a set, the SPACE pause, typed
-// amounts and names, and the timed message of a fight.
+// How a program waits for the player: a key from a set, and the entry
+// fields of typed amounts and names. Colours and places are the program's:
+// the fields take the colours and the place they find.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "console/colours.hpp"
-#include "console/frame.hpp"
 #include "console/key.hpp"
-#include "console/screen_position.hpp"
 
 namespace kavelmir {
 
-// Every question and the SPACE prompt stand in magenta on the light grey of
-// the screen; answers, typed entries and ordinary messages in black on it.
-inline constexpr int kScreenBackground = kLightGrey;
-inline constexpr Colours kQuestionColours{kMagenta, kScreenBackground};
-inline constexpr Colours kNormalColours{kBlack, kScreenBackground};
-
-// "Press SPACE to continue" on the bottom row.
-inline constexpr ScreenPosition kSpacePromptAt{kScreenRows, 29};
-
-void setQuestionColours();
-void setNormalColours();
-
-// Waits for a character key whose upper-cased character occurs in `allowed`,
-// with the cursor shown during the wait; returns it upper-cased, without
-// echo. Keys without a character never answer.
-[[nodiscard]] Key askKey(std::string_view allowed);
-// The same wait without touching colours or cursor (the lenders echo their
-// own answers and keep the cursor for the entry that follows).
+// Waits for a character key whose upper-cased character occurs in `allowed`
+// and returns it upper-cased, without echo and without touching colours or
+// cursor. Keys without a character never answer.
 [[nodiscard]] Key waitForKeyIn(std::string_view allowed);
-void pressSpaceToContinue();
+// Digits typed at the cursor, at most 9, in a field of 11; Enter ends it,
+// Esc or nothing gives 0.
 [[nodiscard]] std::int32_t readAmount();
 // A name of up to 30 printable characters, trimmed; `fallback` when the
 // player gives none (Esc, or only blanks).
 [[nodiscard]] std::string readName(std::string_view fallback);
-void showTimedMessage(std::string_view message);
 
 }  // namespace kavelmir

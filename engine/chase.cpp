@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "console/format.hpp"
 #include "console/prompts.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"

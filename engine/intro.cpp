@@ -2,6 +2,7 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/state/run_context.hpp"
 #include "themes/theme.hpp"

@@ -5,6 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/money.hpp"

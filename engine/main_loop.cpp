@@ -8,6 +8,7 @@
 #include "engine/daily_turn.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/intro.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
@@ -66,7 +67,7 @@ int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std:
         if (randomState) {
             setRandomState(run.random, *randomState);
         }
-        openConsole(device);
+        openConsole(device, kStopPrompt);
         loadHighScores(run);
         checkHighScoresCanBeSaved(run);
         for (bool firstGame = true;; firstGame = false) {

@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "console/prompts.hpp"
 #include "engine/events/kinds.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
@@ -18,21 +19,32 @@ namespace {
 
 constexpr std::string_view kQuote = "\"";
 
+// The remarks by number: 1 to 27 are one slot each; 28 quotes a title and
+// asks, 29 quotes what was said, 30 has a slot of its own, any other number
+// the theme's catch-all remark.
+constexpr int kLastPlainRemark = 27;
+constexpr int kTitleQuestionRemark = 28;
+constexpr int kQuotedSayingRemark = 29;
+constexpr int kLastOwnSlotRemark = 30;
+
+// Songs 1 to 17 have a credit each; any other number the catch-all credit.
+constexpr int kLastCreditedSong = 17;
+
 void printRemark(const RunContext& run, int remark) {
-    if (remark >= 1 && remark <= 27) {
+    if (remark >= 1 && remark <= kLastPlainRemark) {
         printText(themeText(run, quipSlot(remark)));
-    } else if (remark == 28) {
+    } else if (remark == kTitleQuestionRemark) {
         printText(themeText(run, Slot::quip_28_lead));
         printText(kQuote);
         printText(themeText(run, Slot::quip_28_title));
         printText(kQuote);
         printText("?");
-    } else if (remark == 29) {
+    } else if (remark == kQuotedSayingRemark) {
         printText(themeText(run, Slot::quip_29_lead));
         printText(kQuote);
         printText(themeText(run, Slot::quip_29_body));
         printText(kQuote);
-    } else if (remark == 30) {
+    } else if (remark == kLastOwnSlotRemark) {
         printText(themeText(run, Slot::quip_30));
     } else {
         printText(themeText(run, Slot::quip_other));
@@ -96,7 +108,7 @@ void hearSong(RunContext& run) {
     showStatusPanel(run);
     printText(" You hear someone playing ");
     const int song = floorOf(draw(run) * 20);
-    const Slot credit = song >= 1 && song <= 17 ? songSlot(song) : Slot::song_other;
+    const Slot credit = song >= 1 && song <= kLastCreditedSong ? songSlot(song) : Slot::song_other;
     printText(withDoubleQuotes(themeText(run, credit)));
     printText(".");
     pressSpaceToContinue();

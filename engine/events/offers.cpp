@@ -9,6 +9,7 @@
 #include "console/format.hpp"
 #include "console/prompts.hpp"
 #include "engine/events/kinds.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"

@@ -8,10 +8,19 @@
 
 #include "console/colours.hpp"
 #include "console/frame.hpp"
-#include "console/prompts.hpp"
 #include "console/screen_position.hpp"
 
 namespace kavelmir::layout {
+
+// The light grey of every game screen. Every question and the SPACE prompt
+// stand in magenta on it; answers, typed entries and ordinary messages in
+// black.
+inline constexpr int kScreenBackground = kLightGrey;
+inline constexpr Colours kQuestionColours{kMagenta, kScreenBackground};
+inline constexpr Colours kNormalColours{kBlack, kScreenBackground};
+
+// "Press SPACE to continue" on the bottom row.
+inline constexpr ScreenPosition kSpacePromptAt{kScreenRows, 29};
 
 inline constexpr int kMessageRow = 19;
 inline constexpr int kItemPromptRow = 24;

@@ -224,14 +224,16 @@ TEST_F(Console, CallerErrorsStopTheProgram) {
     openConsole();
 }
 
-TEST_F(Console, TheFatalStopShowsItsMessageAndWaitsForAKey) {
+TEST_F(Console, TheFatalStopShowsItsMessageAndThePromptAndWaitsForAKey) {
+    closeConsole();
+    openConsole({}, "Press a key to stop");
     clearScreen();
     locate(5, 10);
     printText("game");
     keys({"q"});
     EXPECT_THROW(stopWithError("kavelmir.sco: Permission denied"), ProgramStop);
     EXPECT_EQ(screenRow(6).substr(0, 31), "kavelmir.sco: Permission denied");
-    EXPECT_EQ(screenRow(8).substr(0, 31), "Hit any key to return to system");
+    EXPECT_EQ(screenRow(8).substr(0, 20), "Press a key to stop ");
     // Handed to the device as well, which says it again once the screen is
     // gone (on a terminal: on standard error).
     EXPECT_EQ(scripted::stopReason(), "kavelmir.sco: Permission denied");

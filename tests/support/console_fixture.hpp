@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -16,11 +17,14 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scripted::reset();
-        openConsole();
+        openConsole({}, stopPrompt);
     }
     void TearDown() override { closeConsole(); }
 
     static void keys(const std::vector<std::string>& list) { scripted::pushKeys(list); }
+
+    // What the fatal stop says, as the program under test gives it.
+    std::string_view stopPrompt;
 };
 
 }  // namespace kavelmir

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/high_scores.hpp"
+#include "engine/screens/questions.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/run_context.hpp"
 #include "support/console_fixture.hpp"
@@ -26,6 +27,7 @@ inline constexpr std::string_view kTestYouMarker = "*** YOU ***";
 
 class ScoreDirTest : public ConsoleTest {
 protected:
+    ScoreDirTest() { stopPrompt = kStopPrompt; }  // the game's stops are looked at
     void SetUp() override;
     void TearDown() override;
 

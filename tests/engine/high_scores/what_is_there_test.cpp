@@ -272,7 +272,7 @@ protected:
         }
         closeConsole();
         scripted::reset();
-        openConsole();
+        openConsole({}, kStopPrompt);
         std::optional<std::string> report;
         if (c.player == Player::withoutPrivileges) {
             report = runWithoutPrivileges(step);
