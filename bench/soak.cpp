@@ -5,7 +5,7 @@
 // first failures with the screen.
 //
 // Usage: soak [--seconds S | --soaks N] [--keys K] [--seed S]
-//        soak --replay A|B RANDOM_STATE KEY_SEED KEYS
+//        soak --replay gravolta|kavelmir RANDOM_STATE KEY_SEED KEYS
 //   --seconds  run soaks for about S seconds (default 20)
 //   --soaks    run exactly N soaks instead
 //   --keys     keys in each soak (default 100000)
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/scratch_directory.hpp"
@@ -26,21 +27,26 @@ namespace kavelmir {
 
 namespace {
 
+// The programs a soak can play, by name; soaks take them in turn.
+constexpr std::string_view kPrograms[] = {"gravolta", "kavelmir"};
+
 struct SoakRecipe {
-    char program = 'A';  // A gravolta, B kavelmir
+    std::string_view program = kPrograms[0];  // whose words the games show
     std::uint32_t randomState = 0;
     std::uint32_t keySeed = 0;
     std::size_t keys = 0;
 };
 
-const Theme& themeOf(char program) { return program == 'A' ? kGravoltaTheme : kKavelmirTheme; }
+const Theme& themeOf(std::string_view program) { return program == "gravolta" ? kGravoltaTheme : kKavelmirTheme; }
+
+bool isProgram(std::string_view name) { return name == kPrograms[0] || name == kPrograms[1]; }
 
 // A 24-bit random state that follows from the key seed, so one number names a soak.
 std::uint32_t stateFor(std::uint32_t keySeed) { return (keySeed * 2654435761U >> 7) & 0xFFFFFFU; }
 
 void printReplay(const SoakRecipe& recipe) {
-    std::printf("  replay: soak --replay %c 0x%06X %u %zu\n", recipe.program, recipe.randomState, recipe.keySeed,
-                recipe.keys);
+    std::printf("  replay: soak --replay %.*s 0x%06X %u %zu\n", static_cast<int>(recipe.program.size()),
+                recipe.program.data(), recipe.randomState, recipe.keySeed, recipe.keys);
 }
 
 // Plays one soak; prints its failures and returns whether it passed.
@@ -60,8 +66,9 @@ bool playSoak(const SoakRecipe& recipe, SoakSeen& total) {
     if (result.failureCount == 0) {
         return true;
     }
-    std::printf("FAILED: %c, random state 0x%06X, key seed %u, %zu keys: %d failed checks\n", recipe.program,
-                recipe.randomState, recipe.keySeed, recipe.keys, result.failureCount);
+    std::printf("FAILED: %.*s, random state 0x%06X, key seed %u, %zu keys: %d failed checks\n",
+                static_cast<int>(recipe.program.size()), recipe.program.data(), recipe.randomState, recipe.keySeed,
+                recipe.keys, result.failureCount);
     printReplay(recipe);
     for (const SoakFailure& failure : result.failures) {
         std::printf("  %s (before key %zu)\n%s", failure.what.c_str(), failure.keyIndex, failure.screen.c_str());
@@ -72,7 +79,7 @@ bool playSoak(const SoakRecipe& recipe, SoakSeen& total) {
 int usage() {
     std::fprintf(stderr,
                  "usage: soak [--seconds S | --soaks N] [--keys K] [--seed S]\n"
-                 "       soak --replay A|B RANDOM_STATE KEY_SEED KEYS\n");
+                 "       soak --replay gravolta|kavelmir RANDOM_STATE KEY_SEED KEYS\n");
     return 2;
 }
 
@@ -99,9 +106,9 @@ int main(int argc, char** argv) {
             keysPerSoak = std::strtoul(argv[++i], nullptr, 10);
         } else if (option == "--seed" && hasValue) {
             firstSeed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (option == "--replay" && i + 4 < argc && (argv[i + 1][0] == 'A' || argv[i + 1][0] == 'B')) {
+        } else if (option == "--replay" && i + 4 < argc && isProgram(argv[i + 1])) {
             replay = true;
-            replayed.program = argv[i + 1][0];
+            replayed.program = argv[i + 1] == kPrograms[0] ? kPrograms[0] : kPrograms[1];
             replayed.randomState = static_cast<std::uint32_t>(std::strtoul(argv[i + 2], nullptr, 0)) & 0xFFFFFFU;
             replayed.keySeed = static_cast<std::uint32_t>(std::strtoul(argv[i + 3], nullptr, 0));
             replayed.keys = std::strtoul(argv[i + 4], nullptr, 10);
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     while (soaks >= 0 ? played < soaks : elapsed() < seconds) {
         SoakRecipe recipe;
-        recipe.program = played % 2 == 0 ? 'A' : 'B';
+        recipe.program = kPrograms[static_cast<std::size_t>(played % 2)];
         recipe.keySeed = firstSeed + static_cast<std::uint32_t>(played);
         recipe.randomState = stateFor(recipe.keySeed);
         recipe.keys = keysPerSoak;

@@ -1,5 +1,7 @@
 // The reference screens, each played through the real game: all 25 rows,
-// their colours, the cursor, a few state figures and the high-score file.
+// their colours, the cursor, a few state figures, the high-score file, and
+// what the game then waits for, tried with the keys that wait takes and a
+// few it does not.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,11 @@ class ReferenceScreen : public ::testing::TestWithParam<std::filesystem::path> {
 TEST_P(ReferenceScreen, GameShowsAndHoldsWhatTheCaseExpects) {
     const GoldenCase golden = loadGoldenCase(GetParam());
     const ScenarioOutcome outcome = playScenario(golden.scenario);
-    const std::vector<std::string> differences = goldenDifferences(golden, outcome);
+    std::vector<std::string> differences = goldenDifferences(golden, outcome);
+    if (!outcome.exitStatus) {
+        const std::vector<std::string> waiting = waitingDifferences(golden, outcome);
+        differences.insert(differences.end(), waiting.begin(), waiting.end());
+    }
     std::string report;
     for (const std::string& line : differences) {
         report += line + "\n";

@@ -130,7 +130,7 @@ TEST_F(Market, ADayWithoutEventsShowsOnlyTheFreshPanel) {
 }
 
 TEST_F(Market, SurgeNamesTheItemWithoutItsPaddingAndPausesBeforeThePriceShootsUp) {
-    // Theme A stores item 2 as "Shocks " with a blank of its own.
+    // gravolta stores item 2 as "Shocks " with a blank of its own.
     setRandomState(run.random, stateWithFirstMessage(" Addicts are buying Shocks at outrageous prices!"));
     for (MarketSlot& slot : game.market.rows) {
         slot.price = 0;  // as the day's turn leaves them
@@ -180,23 +180,29 @@ TEST_F(Market, SurgeMultiplierIsRoundedNotFloored) {
     EXPECT_EQ(game.market[2].price, unsurged + 5 * item.spread);
 }
 
-TEST_F(Market, ABustUsesTheOtherPairOfTexts) {
-    setRandomState(run.random, stateWithFirstMessage(" Cops made a big Tires bust!  Prices are outrageous!"));
-    drawAnsweringPauses();
-    EXPECT_TRUE(within(game.market[4].price, kPrices[3].surged)) << game.market[4].price;
-}
-
-TEST_F(Market, FloodOfItemTwelvePrintsTwoLinesAndCutsThePrice) {
-    setRandomState(run.random,
-                   stateWithFirstMessage(" Dirtbikes rule! Lets go riding!", " Wheeeeeeeeeeeeeeeeeeeeeeeeeee!"));
-    drawAnsweringPauses();
-    EXPECT_TRUE(within(game.market[12].price, kPrices[11].flooded)) << game.market[12].price;
-}
-
-TEST_F(Market, FloodOfItemFiveNeverGoesBelowOneDollar) {
-    setRandomState(run.random, stateWithFirstMessage(" Gnarly! Forks are on sale today!"));
-    drawAnsweringPauses();
-    EXPECT_TRUE(within(game.market[5].price, kPrices[4].flooded)) << game.market[5].price;
+// The other messages of the day and the prices they leave: a bust, the
+// surge's second pair of texts, raises the price as much; a flood cuts it,
+// with two lines for item 12 and never below $1 for item 5, the cheapest.
+TEST_F(Market, BustAndFloodMessagesAndThePricesTheyLeave) {
+    struct Case {
+        const char* name;
+        std::string row19;
+        std::string row20;
+        int item;
+        std::optional<PriceRange> prices;
+    };
+    const Case cases[] = {
+        {"bust of item 4", " Cops made a big Tires bust!  Prices are outrageous!", "", 4, kPrices[3].surged},
+        {"flood of item 12", " Dirtbikes rule! Lets go riding!", " Wheeeeeeeeeeeeeeeeeeeeeeeeeee!", 12,
+         kPrices[11].flooded},
+        {"flood of item 5", " Gnarly! Forks are on sale today!", "", 5, kPrices[4].flooded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRandomState(run.random, stateWithFirstMessage(c.row19, c.row20));
+        drawAnsweringPauses();
+        EXPECT_TRUE(within(game.market[c.item].price, c.prices)) << game.market[c.item].price;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace kavelmir {
 
 namespace {
 
-// Right after seeding at noon; theme A's first board from here is
+// Right after seeding at noon; gravolta's first board from here is
 // A Seat $1,405, B Shocks $25,005, C Helmets $485, ... on 12-01-1977.
 constexpr std::uint32_t kNoon = 0x58E500;
 

@@ -1,8 +1,10 @@
 #include "support/golden.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -49,14 +51,15 @@ std::vector<std::string> splitOnBlanks(const std::string& text) {
     return words;
 }
 
-const Theme& themeByLetter(const std::string& letter) {
-    if (letter == "A") {
+// A case names its theme by the program that shows it.
+const Theme& themeOfProgram(const std::string& program) {
+    if (program == "gravolta") {
         return kGravoltaTheme;
     }
-    if (letter == "B") {
+    if (program == "kavelmir") {
         return kKavelmirTheme;
     }
-    throw std::runtime_error("unknown theme " + letter);
+    throw std::runtime_error("unknown theme '" + program + "': name the program, gravolta or kavelmir");
 }
 
 std::optional<std::string> optionalBytes(const JsonValue& hex) {
@@ -136,6 +139,72 @@ void compareRows(const GoldenCase& expected, const Frame& screen, std::vector<st
     }
 }
 
+// Keys to try on the wait a case ends at: each of `taken` must move the game
+// on, each of `ignored` must leave it as it was.
+struct KeyProbes {
+    std::vector<std::string> taken;
+    std::vector<std::string> ignored;
+};
+
+const std::string kUpKey("\0H", 2);
+
+// Each letter of `set` in both cases; then every other letter, a digit, the
+// space bar, Enter, Esc and a cursor key, none of which such a wait takes.
+KeyProbes letterProbes(const std::string& set) {
+    KeyProbes probes;
+    for (const char letter : set) {
+        probes.taken.emplace_back(1, letter);
+        probes.taken.emplace_back(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (set.find(letter) == std::string::npos) {
+            probes.ignored.emplace_back(1, letter);
+        }
+    }
+    probes.ignored.insert(probes.ignored.end(), {"1", " ", "\r", "\x1b", kUpKey});
+    return probes;
+}
+
+// The keys that tell the kinds of wait apart: SPACE alone ends a pause, a
+// set of letters a question, digits fill an amount that Enter or Esc ends,
+// the digits 1 to 6 choose a destination.
+std::optional<KeyProbes> probesFor(const std::vector<std::string>& waitingFor) {
+    const std::string kind = waitingFor.empty() ? std::string() : waitingFor[0];
+    if (kind == "space" && waitingFor.size() == 1) {
+        return KeyProbes{{" "}, {"x", "1", "\r", "\x1b", kUpKey}};
+    }
+    if (kind == "keys" && waitingFor.size() == 2) {
+        return letterProbes(waitingFor[1]);
+    }
+    if (kind == "play_again" && waitingFor.size() == 1) {
+        return letterProbes("YN");
+    }
+    if (kind == "amount" && waitingFor.size() == 1) {
+        return KeyProbes{{"0", "7", "\r", "\x1b"}, {"a", "-", " ", kUpKey}};
+    }
+    if (kind == "travel" && waitingFor.size() == 1) {
+        return KeyProbes{{"1", "2", "3", "4", "5", "6"}, {"0", "7", "8", "9", "a", "\r", "\x1b", kUpKey}};
+    }
+    return std::nullopt;
+}
+
+// How a key shows in a message.
+std::string keyName(const std::string& key) {
+    if (key == "\r") {
+        return "Enter";
+    }
+    if (key == "\x1b") {
+        return "Esc";
+    }
+    if (key == " ") {
+        return "SPACE";
+    }
+    if (key == kUpKey) {
+        return "Up";
+    }
+    return "'" + key + "'";
+}
+
 }  // namespace
 
 std::vector<fs::path> goldenFiles(const fs::path& folder) {
@@ -156,7 +225,7 @@ GoldenCase loadGoldenCase(const fs::path& file) {
     if (const JsonValue* about = json.find("about")) {
         golden.about = about->string;
     }
-    golden.scenario.theme = &themeByLetter(json["theme"].string);
+    golden.scenario.theme = &themeOfProgram(json["theme"].string);
     golden.scenario.randomState = static_cast<std::uint32_t>(json["random_state_after_seeding"].number);
     golden.scenario.today = json["today"].string;
     for (const JsonValue& key : json["keys"].array) {
@@ -177,6 +246,9 @@ GoldenCase loadGoldenCase(const fs::path& file) {
     golden.cursorRow = static_cast<int>(expect["cursor"].array.at(0).number);
     golden.cursorColumn = static_cast<int>(expect["cursor"].array.at(1).number);
     golden.cursorVisible = expect["cursor_visible"].boolean;
+    for (const JsonValue& part : expect["waiting_for"].array) {
+        golden.waitingFor.push_back(part.string);
+    }
     golden.state = expect["state"];
     golden.scoreFile = optionalBytes(expect["score_file_hex"]);
     return golden;
@@ -219,6 +291,32 @@ std::vector<std::string> goldenDifferences(const GoldenCase& expected, const Sce
     if (actual.scoreFile != expected.scoreFile) {
         out.push_back("kavelmir.sco holds " + (actual.scoreFile ? hexFromBytes(*actual.scoreFile) : "no file") +
                       "\n  instead of " + (expected.scoreFile ? hexFromBytes(*expected.scoreFile) : "no file"));
+    }
+    return out;
+}
+
+std::vector<std::string> waitingDifferences(const GoldenCase& expected, const ScenarioOutcome& actual) {
+    std::string described;
+    for (const std::string& part : expected.waitingFor) {
+        described += (described.empty() ? "" : " ") + part;
+    }
+    const std::optional<KeyProbes> probes = probesFor(expected.waitingFor);
+    if (!probes) {
+        return {"the case waits for '" + described + "', which is no wait the game has"};
+    }
+    std::vector<std::string> out;
+    const auto tryKey = [&](const std::string& key, bool taken) {
+        Scenario probe = expected.scenario;
+        probe.keys.push_back(key);
+        if (movedOn(actual, playScenario(probe)) != taken) {
+            out.push_back("waiting for " + described + ", the game " + (taken ? "ignores " : "takes ") + keyName(key));
+        }
+    };
+    for (const std::string& key : probes->taken) {
+        tryKey(key, true);
+    }
+    for (const std::string& key : probes->ignored) {
+        tryKey(key, false);
     }
     return out;
 }

@@ -23,6 +23,7 @@ struct GoldenCase {
     int cursorRow = 0;
     int cursorColumn = 0;
     bool cursorVisible = false;
+    std::vector<std::string> waitingFor;   // the wait's kind, then its keys where it has a set
     JsonValue state;                       // an object of GameState figures
     std::optional<std::string> scoreFile;  // bytes; none: no file
 };
@@ -34,6 +35,12 @@ struct GoldenCase {
 // What differs between the outcome and the case, one line each; empty when
 // they agree.
 [[nodiscard]] std::vector<std::string> goldenDifferences(const GoldenCase& expected, const ScenarioOutcome& actual);
+
+// Where the game's wait at the end differs from the case's `waiting_for`,
+// one line each: every key that wait takes must move the game on, and a few
+// that it does not take must leave the screen and the state as they were.
+// Plays the scenario again with each of those keys added.
+[[nodiscard]] std::vector<std::string> waitingDifferences(const GoldenCase& expected, const ScenarioOutcome& actual);
 
 // Bytes from hexadecimal text and back.
 [[nodiscard]] std::string bytesFromHex(const std::string& hex);

@@ -87,6 +87,10 @@ ScenarioOutcome playScenario(const Scenario& scenario) {
     return outcome;
 }
 
+bool movedOn(const ScenarioOutcome& before, const ScenarioOutcome& after) {
+    return after.exitStatus || after.screen != before.screen || !sameState(after.game, before.game);
+}
+
 ScenarioOutcome playAlong(Scenario scenario, const KeyChooser& choose, std::size_t maxKeys) {
     ScenarioOutcome outcome = playScenario(scenario);
     while (!outcome.exitStatus) {
@@ -98,18 +102,18 @@ ScenarioOutcome playAlong(Scenario scenario, const KeyChooser& choose, std::size
             throw std::runtime_error("the game needs more than " + std::to_string(maxKeys) + " keys:\n" +
                                      screenDump(outcome.screen));
         }
-        bool movedOn = false;
+        bool advanced = false;
         for (const std::string& key : candidates) {
             scenario.keys.push_back(key);
             ScenarioOutcome next = playScenario(scenario);
-            if (next.exitStatus || next.screen != outcome.screen || !sameState(next.game, outcome.game)) {
+            if (movedOn(outcome, next)) {
                 outcome = std::move(next);
-                movedOn = true;
+                advanced = true;
                 break;
             }
             scenario.keys.pop_back();
         }
-        if (!movedOn) {
+        if (!advanced) {
             throw std::runtime_error("no key moves the game on from:\n" + screenDump(outcome.screen));
         }
     }

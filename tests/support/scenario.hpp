@@ -41,6 +41,11 @@ struct ScenarioOutcome {
 // high scores in the current directory), then goes back to where it was.
 [[nodiscard]] ScenarioOutcome playScenario(const Scenario& scenario);
 
+// Whether the run `after`, one key longer than `before`, got anywhere with
+// that key: the program ended, or the screen or the state changed. A key the
+// game ignores leaves both as they were.
+[[nodiscard]] bool movedOn(const ScenarioOutcome& before, const ScenarioOutcome& after);
+
 // Keys that could answer the screen the game waits at, best first; none to stop.
 using KeyChooser = std::function<std::vector<std::string>(const ScenarioOutcome&)>;
 

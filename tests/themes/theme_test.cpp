@@ -22,7 +22,7 @@ struct ThemeCase {
     const char* label;
     const Theme* theme;
 };
-const ThemeCase kThemes[] = {{"Gravolta", &kGravoltaTheme}, {"Kavelmir", &kKavelmirTheme}};
+const ThemeCase kThemes[] = {{"gravolta", &kGravoltaTheme}, {"kavelmir", &kKavelmirTheme}};
 
 std::string_view textOf(const Theme& theme, Slot slot) { return theme.text(slot); }
 
@@ -86,11 +86,11 @@ struct WordForWord {
 // end of any of them (the title stands at a fixed column, the others end their
 // line or are followed straight away by the price or the answer), so the
 // difference moves nothing else on the screen.
-constexpr WordForWord kWordForWordA[] = {
+constexpr WordForWord kWordForWordGravolta[] = {
     {Slot::intro_title, 12, "**Gravolta**"},                                                              // 5 narrower
     {Slot::intro_closing, 70, " Gravolta is Dirtbikecore as fuck! Vroooooooooooooooooooooooooooooom!!"},  // 5 narrower
 };
-constexpr WordForWord kWordForWordB[] = {
+constexpr WordForWord kWordForWordKavelmir[] = {
     {Slot::intro_line2, 72, " imaginary drug market.  Kavelmir is an All-American game which features"},  // 1 narrower
     {Slot::flood_item5, 68, " Ferris has gone lude krazy! Buy his special vinage 1970's ludes!   "},      // 2 wider
     {Slot::loan_offer, 40, " Would you like to visit Lenny Vorhaus? "},                                   // 1 narrower
@@ -111,8 +111,8 @@ TEST(ThemeTexts, EveryRowHasItsLaidOutWidthOrIsOneOfTheRowsKeptWordForWord) {
     }
 
     const std::vector<WordForWord> wordForWord[] = {
-        {std::begin(kWordForWordA), std::end(kWordForWordA)},
-        {std::begin(kWordForWordB), std::end(kWordForWordB)},
+        {std::begin(kWordForWordGravolta), std::end(kWordForWordGravolta)},
+        {std::begin(kWordForWordKavelmir), std::end(kWordForWordKavelmir)},
     };
     for (std::size_t t = 0; t < std::size(kThemes); ++t) {
         const Theme& theme = *kThemes[t].theme;
@@ -133,7 +133,10 @@ TEST(ThemeTexts, EveryRowHasItsLaidOutWidthOrIsOneOfTheRowsKeptWordForWord) {
     }
 }
 
-TEST(ThemeTexts, EveryTextFitsOneLineOfPrintableCharacters) {
+// That every slot has one text of at most one line of printable characters
+// the slot table proves while the themes are compiled; what it lets through
+// is an empty text, and the names, which are not slots.
+TEST(ThemeTexts, EveryTextSaysSomethingAndEveryNameFitsItsField) {
     const auto printable = [](std::string_view text) {
         return std::none_of(text.begin(), text.end(), [](char c) {
             const auto byte = static_cast<unsigned char>(c);
@@ -143,10 +146,7 @@ TEST(ThemeTexts, EveryTextFitsOneLineOfPrintableCharacters) {
     for (const ThemeCase& tc : kThemes) {
         SCOPED_TRACE(std::string("theme ") + tc.label);
         for (std::size_t i = 0; i < kSlotCount; ++i) {
-            const std::string_view text = tc.theme->slots[i];
-            EXPECT_FALSE(text.empty()) << "slot index " << i;
-            EXPECT_LE(text.size(), 80U) << "slot index " << i;
-            EXPECT_TRUE(printable(text)) << "slot index " << i;
+            EXPECT_FALSE(tc.theme->slots[i].empty()) << "slot index " << i;
         }
         for (std::string_view name : tc.theme->locationNames) {
             // The panel centres the name in its 15-column field between two walls.
