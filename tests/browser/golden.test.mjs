@@ -24,7 +24,7 @@ for (const name of cases) {
     const golden = JSON.parse(readFileSync(join(goldenDir, name), 'utf8'));
     const startTable = golden.score_file_at_start_hex === null ? null : Buffer.from(golden.score_file_at_start_hex, 'hex');
     const page = await openGame(site, {
-      program: golden.theme === 'A' ? 'gravolta' : 'kavelmir',
+      program: golden.theme,
       random: golden.random_state_after_seeding,
       today: golden.today,
       table: startTable,

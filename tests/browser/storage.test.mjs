@@ -12,8 +12,8 @@ import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, so
   typeKeys, waitForKeyWait } from './support.mjs';
 
 const RECORD = 46;
-const place20 = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_place20_b.json'), 'utf8'));
-const full = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_full_a.json'), 'utf8'));
+const place20 = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_place20_kavelmir.json'), 'utf8'));
+const full = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_full_gravolta.json'), 'utf8'));
 const fullTable = Buffer.from(full.score_file_at_start_hex, 'hex');
 const startTable = Buffer.from(place20.score_file_at_start_hex, 'hex');
 const savedTable = Buffer.from(place20.expect.score_file_hex, 'hex');
