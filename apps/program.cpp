@@ -107,6 +107,7 @@ int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& o
     seeded.seed = seed;
     const int status = runProgram(theme, seeded);
     tapeEject();  // before the writer closes the file the tape writes to
+    writer.removeIfEmpty();
     return status;
 }
 

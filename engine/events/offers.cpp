@@ -22,16 +22,16 @@ namespace kavelmir {
 namespace {
 
 // The guns in the order the offer's draw picks them.
-constexpr std::array<Gun, kGunKinds> kGunsInDrawOrder = {Gun::b, Gun::three, Gun::r, Gun::s};
+constexpr std::array<Gun, kGunKinds> kGunsInDrawOrder = {Gun::letterB, Gun::letter3, Gun::letterR, Gun::letterS};
 constexpr std::int16_t kSpacePerWeapon = 4;
 constexpr std::int16_t kSpaceBought = 20;
 
 Slot weaponName(Gun gun) {
     switch (gun) {
-    case Gun::b: return Slot::gun_name_b;
-    case Gun::three: return Slot::gun_name_3;
-    case Gun::r: return Slot::gun_name_r;
-    case Gun::s: return Slot::gun_name_s;
+    case Gun::letterB: return Slot::gun_name_b;
+    case Gun::letter3: return Slot::gun_name_3;
+    case Gun::letterR: return Slot::gun_name_r;
+    case Gun::letterS: return Slot::gun_name_s;
     }
     return Slot::gun_name_s;
 }

@@ -1,6 +1,7 @@
 #include "engine/recording/recording_writer.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +31,8 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), headerBytes_(other.headerBytes_) {}
 
 RecordingWriter& RecordingWriter::operator=(RecordingWriter&& other) noexcept {
     if (this != &other) {
@@ -38,6 +40,8 @@ RecordingWriter& RecordingWriter::operator=(RecordingWriter&& other) noexcept {
             (void)::close(fd_);
         }
         fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+        headerBytes_ = other.headerBytes_;
     }
     return *this;
 }
@@ -55,13 +59,25 @@ RecordingWriter::Opened RecordingWriter::create(const std::string& path, const R
         const int error = errno;
         return Opened{RecordingWriter{}, "cannot make the recording '" + path + "': " + std::strerror(error)};
     }
-    RecordingWriter writer(fd);
-    if (!writer.writeLine(recordingHeaderText(header))) {
+    RecordingWriter writer(fd, path);
+    const std::string headerText = recordingHeaderText(header);
+    writer.headerBytes_ = headerText.size();
+    if (!writer.writeLine(headerText)) {
         const int error = errno;
         (void)::unlink(path.c_str());  // made just now, so nobody else's
         return Opened{RecordingWriter{}, "cannot write the recording '" + path + "': " + std::strerror(error)};
     }
     return Opened{std::move(writer), std::nullopt};
+}
+
+void RecordingWriter::removeIfEmpty() {
+    struct stat file {};
+    if (fd_ < 0 || ::fstat(fd_, &file) != 0 || static_cast<std::size_t>(file.st_size) != headerBytes_) {
+        return;
+    }
+    (void)::unlink(path_.c_str());
+    (void)::close(fd_);
+    fd_ = -1;
 }
 
 bool RecordingWriter::writeLine(const std::string& line) {

@@ -3,8 +3,10 @@
 // written by the console's tape (console/key_tape.hpp) as the game goes, to
 // the file this writer keeps open.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/recording/recording.hpp"
 
@@ -31,11 +33,18 @@ public:
     // The file, for the console's tape; -1 when recording nothing.
     [[nodiscard]] int fd() const { return fd_; }
 
+    // Takes the file away again when it holds nothing but its header: a
+    // run that ended before the game took a key (no terminal, say) leaves
+    // no file behind that would refuse the next --record of that name.
+    void removeIfEmpty();
+
 private:
-    explicit RecordingWriter(int fd) : fd_(fd) {}
+    RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     bool writeLine(const std::string& line);
 
     int fd_ = -1;
+    std::string path_;
+    std::size_t headerBytes_ = 0;
 };
 
 struct RecordingWriter::Opened {

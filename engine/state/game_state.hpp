@@ -44,10 +44,10 @@ struct NumberedTable {
     const T& operator[](int number) const { return rows.at(static_cast<std::size_t>(number - 1)); }
 };
 
-// The four guns a player can be offered, one of each at most. Their names
-// come from the theme; B, 3, R and S are the letters the game has always
-// known them by.
-enum class Gun : std::uint8_t { b, three, r, s };
+// The four guns a player can be offered, one of each at most, each known by
+// its letter: B, 3, R and S. What the screen calls them is the theme's
+// (gun_name_b to gun_name_s).
+enum class Gun : std::uint8_t { letterB, letter3, letterR, letterS };
 inline constexpr std::size_t kGunKinds = 4;
 
 // The guns owned: a set, since only which ones and how many count.

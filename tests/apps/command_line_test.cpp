@@ -208,6 +208,12 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         {{"--score-file", "elsewhere.sco"}, 1, "", kNoTerminal},
         {{"--palette=vga"}, 1, "", kNoTerminal},
         {{"--palette", "terminal", "--score-file=s"}, 1, "", kNoTerminal},
+        // Nor does a recording of a run that never started stay behind.
+        {{"--seed=86399.99"}, 1, "", kNoTerminal},
+        {{"--record=game.rec"}, 1, "", kNoTerminal},
+        {{"--daily", "--record", "game.rec"}, 1, "", kNoTerminal},
+        // A recording is read before the terminal is looked at.
+        {{"--replay=none.rec"}, 1, "", "{P}: cannot read the recording 'none.rec': No such file or directory\n"},
         // Answers that need no terminal.
         {{"--help"}, 0, kUsage, ""},
         {{"--he"}, 0, kUsage, ""},
@@ -235,6 +241,12 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         wrong({"--palette", "cga", "--scores"},
               "{P}: invalid argument 'cga' for '--palette': use vga or terminal (try '{P} --help')\n"),
         wrong({"--s"}, "{P}: option '--s' is ambiguous (try '{P} --help')\n"),
+        wrong({"--seed=86400"},
+              "{P}: invalid argument '86400' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} "
+              "--help')\n"),
+        wrong({"--daily", "--seed=1"},
+              "{P}: options '--daily' and '--seed' cannot be used together (try '{P} --help')\n"),
+        wrong({"--replay-speed=0"}, "{P}: option '--replay-speed' needs '--replay' (try '{P} --help')\n"),
         wrong({"\x1b[2J\x1b]0;x\x07"}, "{P}: unexpected argument '\\x1b[2J\\x1b]0;x\\x07' (try '{P} --help')\n"),
     };
     for (const Program& program : kPrograms) {

@@ -75,6 +75,13 @@ e2e_setup() {
 }
 
 e2e_cleanup() {
+  # GNU screen's own server outlives the pane it was started in (the wrapper
+  # in its window waits for a line), so each one is told to quit first.
+  local socket
+  for socket in "$E2E_WORK"/screens/*; do
+    [ -e "$socket" ] || continue
+    SCREENDIR="$E2E_WORK/screens" screen -S "$(basename "$socket")" -X quit 2>/dev/null || true
+  done
   tmux -S "$E2E_SOCKET" kill-server 2>/dev/null || true
   rm -rf "$E2E_WORK"
 }

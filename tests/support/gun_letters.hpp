@@ -15,10 +15,10 @@ namespace kavelmir {
     GunSet guns;
     for (const char letter : letters) {
         switch (letter) {
-        case 'B': guns.add(Gun::b); break;
-        case '3': guns.add(Gun::three); break;
-        case 'R': guns.add(Gun::r); break;
-        case 'S': guns.add(Gun::s); break;
+        case 'B': guns.add(Gun::letterB); break;
+        case '3': guns.add(Gun::letter3); break;
+        case 'R': guns.add(Gun::letterR); break;
+        case 'S': guns.add(Gun::letterS); break;
         default: throw std::invalid_argument(std::string("not a gun letter: ") + letter);
         }
     }
@@ -28,7 +28,8 @@ namespace kavelmir {
 // The letters of the guns owned, in the order B, 3, R, S.
 [[nodiscard]] inline std::string gunLetters(const GunSet& guns) {
     std::string letters;
-    for (const auto& [gun, letter] : {std::pair{Gun::b, 'B'}, {Gun::three, '3'}, {Gun::r, 'R'}, {Gun::s, 'S'}}) {
+    for (const auto& [gun, letter] :
+         {std::pair{Gun::letterB, 'B'}, {Gun::letter3, '3'}, {Gun::letterR, 'R'}, {Gun::letterS, 'S'}}) {
         if (guns.has(gun)) {
             letters += letter;
         }
