@@ -1,6 +1,6 @@
 #pragma once
 // What both programs do when they run in a web page: there is no command
-// line, and the high-score table is the page's file "kavelmir.sco".
+// line; the page is their terminal, and its address their settings.
 
 namespace kavelmir {
 

@@ -28,6 +28,9 @@ packages_test=(
   "dpkg-dev        dpkg-shlibdeps            the Debian package test"
   "lintian         lintian                   the Debian package test checks the package with it"
   "git             git                       the style and static checks list the tracked files with it"
+  "emscripten      emcc                      the browser edition is built with it for its tests"
+  "chromium        chromium                  the browser edition's tests play it in headless Chromium"
+  "nodejs          node                      runs the browser tests and serves the browser edition"
 )
 
 # packages_missing LIST...: prints the packages of the named lists (build,

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 
-#include "console/browser/page.hpp"
 #include "console/device.hpp"
 
 namespace kavelmir {
@@ -53,20 +52,7 @@ EM_JS(void, kavelmir_page_local_time, (int* fields), {
 EM_JS(void, kavelmir_page_note_stop, (const char* reason, int size), {
     Module.kavelmirPage.noteStop(UTF8ToString(reason, size));
 });
-EM_JS(int, kavelmir_page_random_state, (), { return Module.kavelmirPage.randomState(); });
 // clang-format on
-
-namespace browser {
-
-std::optional<std::uint32_t> startingRandomState() {
-    const int state = kavelmir_page_random_state();
-    if (state < 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(state);
-}
-
-}  // namespace browser
 
 namespace device {
 

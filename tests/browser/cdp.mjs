@@ -13,7 +13,11 @@ export async function launchBrowser({ extraFlags = [] } = {}) {
   const flags = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
-    '--window-size=800,600', ...extraFlags,
+    '--window-size=800,600',
+    // Tabs of one test play side by side, each in a window of its own, and
+    // none may be slowed down for being out of sight.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows', ...extraFlags,
   ];
   // Chromium's sandbox cannot start as root, and is only left out then.
   if (process.getuid?.() === 0) flags.push('--no-sandbox');
@@ -57,7 +61,7 @@ export async function launchBrowser({ extraFlags = [] } = {}) {
     send,
     // A fresh tab, attached, with its page and runtime events on.
     async newPage({ width = 800, height = 600 } = {}) {
-      const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+      const { targetId } = await send('Target.createTarget', { url: 'about:blank', newWindow: true });
       const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
       const page = makePage(browser, sessionId, targetId, listeners);
       await page.send('Page.enable');
@@ -119,7 +123,8 @@ function makePage(browser, sessionId, targetId, listeners) {
     async waitFor(expression, timeout = 10000) {
       const end = Date.now() + timeout;
       for (;;) {
-        if (await page.evaluate(expression)) return;
+        // A page that is being replaced has no context to ask for a moment.
+        if (await page.evaluate(expression).catch(() => false)) return;
         if (Date.now() > end) throw new Error(`still not true after ${timeout} ms: ${expression}`);
         await new Promise((resolve) => setTimeout(resolve, 20));
       }

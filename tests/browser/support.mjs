@@ -122,7 +122,7 @@ export function rowText(screen, row) {
 }
 
 function colourCode(attribute) {
-  return `${(attribute & 0x0f).toString(16).toUpperCase()}${(attribute >> 4) & 0x07}${attribute & 0x80 ? '*' : ''}`;
+  return `${(attribute & 0x0f).toString(16)}${(attribute >> 4) & 0x07}${attribute & 0x80 ? '*' : ''}`;
 }
 
 // The differences between a shown screen and a reference screen's rows and

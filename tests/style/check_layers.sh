@@ -29,7 +29,7 @@ allowed() {
     engine/screens | engine/recording) echo "console themes engine/state" ;;
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
     engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
-    apps) echo "console console/browser themes engine engine/high_scores engine/recording" ;;
+    apps) echo "console themes engine engine/high_scores engine/recording" ;;
     *) echo "?" ;;
   esac
 }

@@ -34,6 +34,13 @@
   // Emscripten's (WASI) numbers for the errors a storage failure is told as.
   const ERRNO_ACCES = 2;
   const ERRNO_NOSPC = 51;
+  // flock's operations, and what the page tells the program's flock.
+  const LOCK_EX = 2;
+  const LOCK_NB = 4;
+  const LOCK_UN = 8;
+  const LOCKED = 0;
+  const HELD_ELSEWHERE = 1;
+  const STORAGE_FAILED = 2;
 
   const program = document.body.dataset.program;
   const params = new URLSearchParams(location.search);
@@ -93,7 +100,9 @@
     // In the text field a character comes as input (a phone's keyboard
     // sends no usable key code); the other keys come from here.
     if (typing && code >= 0x20 && code <= 0x7e) return;
-    if (KEPT_FROM_BROWSER.has(event.key) || (code >= 0x20 && code <= 0x7e)) event.preventDefault();
+    // Alt combinations stay the browser's (Alt+Left goes back a page), as
+    // the game takes none of them.
+    if (!event.altKey && (KEPT_FROM_BROWSER.has(event.key) || (code >= 0x20 && code <= 0x7e))) event.preventDefault();
     deliverKey(code);
   });
 
@@ -259,6 +268,50 @@
   // saved (the whole read-merge-write runs without a pause). A file closed
   // unchanged is not put back, so that a read never writes over another
   // tab's save.
+  // Set once the file system is there: bring the file in afresh for an open
+  // descriptor, and let go of a descriptor's lock.
+  let reloadScoreFile = () => {};
+  const heldLocks = new Map();
+  function releaseLock(fd) {
+    const release = heldLocks.get(fd);
+    heldLocks.delete(fd);
+    if (release) release();
+  }
+
+  // flock across the site's tabs, with the browser's Web Locks: the lock is
+  // the site's, so one tab's read-merge-write of the table never overlaps
+  // another's. Once it is had the file is brought in again, as another tab
+  // may have saved between the open and the lock.
+  function lockFile(fd, operation) {
+    if (operation & LOCK_UN) {
+      releaseLock(fd);
+      return Promise.resolve(LOCKED);
+    }
+    releaseLock(fd);
+    // A browser without Web Locks (none that runs this page lacks them)
+    // keeps only the one tab's saves apart.
+    if (!navigator.locks) return Promise.resolve(LOCKED);
+    const options = { mode: operation & LOCK_EX ? 'exclusive' : 'shared', ifAvailable: (operation & LOCK_NB) !== 0 };
+    return new Promise((answer) => {
+      navigator.locks.request(STORAGE_KEY, options, (lock) => {
+        if (lock === null) {
+          answer(HELD_ELSEWHERE);
+          return undefined;
+        }
+        return new Promise((release) => {
+          heldLocks.set(fd, release);
+          try {
+            reloadScoreFile(fd);
+            answer(LOCKED);
+          } catch (error) {
+            releaseLock(fd);
+            answer(STORAGE_FAILED);
+          }
+        });
+      });
+    });
+  }
+
   function keepScoreFileInStorage(FS) {
     const isScoreFile = (path) => path.split('/').pop() === SCORE_FILE;
     const open = FS.open;
@@ -292,21 +345,38 @@
       loaded.set(stream, bytes);
       return stream;
     };
+    reloadScoreFile = (fd) => {
+      const stream = FS.getStream(fd);
+      if (!stream || !loaded.has(stream)) return;
+      const bytes = storedTable();
+      const name = `/${SCORE_FILE}`;
+      untracked(() => {
+        if (bytes !== null) FS.writeFile(name, bytes);
+        else FS.truncate(name, 0);
+      });
+      loaded.set(stream, bytes);
+    };
+    // The lock is let go only once the table is stored.
     FS.close = function (stream) {
-      const result = close.call(this, stream);
-      if (!loaded.has(stream)) return result;
-      const before = loaded.get(stream);
-      loaded.delete(stream);
-      const now = untracked(() => FS.readFile(`/${SCORE_FILE}`));
-      const same = before !== null && before.length === now.length && before.every((byte, at) => byte === now[at]);
-      if (!same) {
-        try {
-          storeTable(now);
-        } catch (error) {
-          throw new FS.ErrnoError(storageError(error));
+      const fd = stream.fd;
+      try {
+        const result = close.call(this, stream);
+        if (!loaded.has(stream)) return result;
+        const before = loaded.get(stream);
+        loaded.delete(stream);
+        const now = untracked(() => FS.readFile(`/${SCORE_FILE}`));
+        const same = before !== null && before.length === now.length && before.every((byte, at) => byte === now[at]);
+        if (!same) {
+          try {
+            storeTable(now);
+          } catch (error) {
+            throw new FS.ErrnoError(storageError(error));
+          }
         }
+        return result;
+      } finally {
+        releaseLock(fd);
       }
-      return result;
     };
   }
 
@@ -419,6 +489,7 @@
       stopReason = reason;
     },
     // A test page's random state (?random=N), or -1 for the clock's seeding.
+    lockFile,
     randomState() {
       return Number.isInteger(testRandom) && testRandom >= 0 && testRandom <= 0xffffff ? testRandom : -1;
     },

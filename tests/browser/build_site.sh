@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the browser edition's static folder with the web preset into a build
+# directory of the test run's own, for the browser tests.
+# Usage: build_site.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$1
+build=$2
+# Debian's emscripten runs its JavaScript tools with Debian's node modules.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S "$src" --preset web -B "$build" && cmake --build "$build"; } >"$log" 2>&1; then
+  cat "$log"
+  echo "FAIL: the browser edition could not be built" >&2
+  exit 1
+fi
+for file in index.html kavelmir.html gravolta.html kavelmir.js kavelmir.wasm gravolta.js gravolta.wasm game.js \
+  style.css pc8x16.font copyright.txt; do
+  [ -s "$build/site/$file" ] || { echo "FAIL: the folder has no $file" >&2; exit 1; }
+done

@@ -1,0 +1,116 @@
+// Writes the reference a browser game is checked against: a whole game of
+// one program on the scripted device (the trader of the benchmarks, from a
+// fixed random state), as the keys typed and, for each, the screen the game
+// showed when it asked for that key, then the screen it ended on.
+// Usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted/controls.hpp"
+#include "engine/main_loop.hpp"
+#include "support/scratch_directory.hpp"
+#include "support/whole_game.hpp"
+#include "themes/theme.hpp"
+
+namespace kavelmir {
+
+namespace {
+
+std::vector<Frame> framesAsked;
+
+void noteAsked() { framesAsked.push_back(scripted::lastShownFrame()); }
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = bytes.size() - at;
+        const std::uint32_t group = (std::uint32_t{bytes[at]} << 16) |
+                                    (left > 1 ? std::uint32_t{bytes[at + 1]} << 8 : 0) |
+                                    (left > 2 ? std::uint32_t{bytes[at + 2]} : 0);
+        for (std::size_t digit = 0; digit < 4; ++digit) {
+            out += digit <= left ? kDigits[(group >> (18 - 6 * digit)) & 0x3F] : '=';
+        }
+    }
+    return out;
+}
+
+// A frame as the page keeps it: each cell's byte and attribute, row by row.
+std::string screenJson(const Frame& frame) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& row : frame.cells) {
+        for (const Cell& cell : row) {
+            bytes.push_back(cell.ch);
+            bytes.push_back(cell.attr.value);
+        }
+    }
+    return "{\"cells\":\"" + base64(bytes) + "\",\"cursor\":[" + std::to_string(frame.cursorRow) + "," +
+           std::to_string(frame.cursorColumn) + "," + (frame.cursorVisible ? "true" : "false") + "]}";
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '"' || c == '\\') {
+            static constexpr std::string_view kHex = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+int writeReference(std::string_view program, std::uint32_t randomState, const std::string& path) {
+    const Theme& theme = program == "gravolta" ? kGravoltaTheme : kKavelmirTheme;
+    const WholeGameRun run = playWholeGame(theme, randomState);
+    const ScratchDirectory directory;  // the same fresh start: no high-score file
+    scripted::reset();
+    scripted::pushKeys(run.keys);
+    scripted::setPollWatcher(noteAsked);
+    RunSettings settings;
+    settings.randomState = randomState;
+    const int status = runProgram(theme, settings);
+    scripted::setPollWatcher(nullptr);
+    if (status != 0 || framesAsked.size() != run.keys.size()) {
+        std::cerr << "the replay of the game did not go as it was played\n";
+        return 1;
+    }
+    std::ofstream out(path);
+    out << "{\"program\":" << jsonString(program) << ",\"random_state\":" << randomState
+        << ",\"today\":\"12-05-1996\",\"steps\":[";
+    for (std::size_t i = 0; i < run.keys.size(); ++i) {
+        out << (i > 0 ? ",\n" : "\n") << "{\"key\":" << jsonString(run.keys[i])
+            << ",\"asked\":" << screenJson(framesAsked[i]) << "}";
+    }
+    out << "],\n\"final\":" << screenJson(scripted::lastShownFrame()) << "}\n";
+    return out.good() ? 0 : 1;
+}
+
+}  // namespace
+
+}  // namespace kavelmir
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json\n";
+        return 2;
+    }
+    try {
+        return kavelmir::writeReference(argv[1], static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0)),
+                                        argv[3]);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,148 @@
+// The high-score table in the browser: kept in the site's storage in the
+// file's 920 bytes, read at the start and merged at each save as the file is
+// (so two tabs finishing at once keep both entries), exported and imported
+// byte for byte, a file of another size refused, and a full storage told on
+// the screen as a file error without losing the stored table.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, sourceDir, startSite, storedTable,
+  typeKeys, waitForKeyWait } from './support.mjs';
+
+const RECORD = 46;
+const place20 = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_place20_kavelmir.json'), 'utf8'));
+const full = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_full_gravolta.json'), 'utf8'));
+const fullTable = Buffer.from(full.score_file_at_start_hex, 'hex');
+const startTable = Buffer.from(place20.score_file_at_start_hex, 'hex');
+const savedTable = Buffer.from(place20.expect.score_file_hex, 'hex');
+const plainGame = { program: 'kavelmir', random: place20.random_state_after_seeding, today: place20.today };
+// The reference whole game (see reference_game.cpp) enters the table: its
+// keys up to the end of the name, and then the Enter that saves it and the N
+// to "Play again?".
+const reference = JSON.parse(readFileSync(join(artefactDir, 'kavelmir_game.json'), 'utf8'));
+const keysBeforeName = reference.steps.slice(0, -2).map((step) => step.key);
+const placingGame = { program: 'kavelmir', random: reference.random_state, today: reference.today };
+
+const records = (bytes) => Array.from({ length: bytes.length / RECORD },
+  (_, at) => bytes.subarray(at * RECORD, (at + 1) * RECORD).toString('hex'));
+
+let site;
+let scratch;
+before(async () => {
+  site = await startSite();
+  scratch = mkdtempSync(join(tmpdir(), 'kavelmir-scores-'));
+});
+after(async () => {
+  await site.done();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+test('a save is stored, and a new page reads it without writing over it', async () => {
+  const page = await openGame(site, { ...plainGame, table: startTable });
+  await typeKeys(page, place20.keys);
+  assert.deepEqual(await storedTable(page), savedTable);
+  await page.navigate(`${site.base}/gravolta.html`);
+  await waitForKeyWait(page);
+  assert.deepEqual(await storedTable(page), savedTable, 'the other edition reads the same table');
+  await page.close();
+});
+
+test('two tabs finishing at once keep both entries', async () => {
+  const first = await openGame(site, { ...placingGame, table: null });
+  const second = await openGame(site, placingGame);
+  await Promise.all([typeKeys(first, keysBeforeName), typeKeys(second, keysBeforeName)]);
+  const enter = browserKeyFor('\r');
+  await Promise.all([pressKey(first, enter), pressKey(second, enter)]);
+  await Promise.all([waitForKeyWait(first), waitForKeyWait(second)]);
+  const stored = await storedTable(first);
+  assert.equal(stored.length, 920);
+  const entries = records(stored);
+  // Both games were the same, so both entries are alike: the table has it twice.
+  const entry = entries[0];
+  assert.equal(entries.filter((record) => record === entry).length, 2, 'both tabs\' entries');
+  assert.notDeepEqual(entry, records(Buffer.alloc(RECORD))[0]);
+  await first.close();
+  await second.close();
+});
+
+async function exportTable(page) {
+  const folder = mkdtempSync(join(scratch, 'download-'));
+  await site.browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const done = new Promise((resolve) => {
+    const check = setInterval(() => {
+      const path = join(folder, 'kavelmir.sco');
+      if (existsSync(path) && readFileSync(path).length > 0) { clearInterval(check); resolve(readFileSync(path)); }
+    }, 20);
+  });
+  await page.evaluate("document.getElementById('export').click(), true");
+  return Promise.race([done, new Promise((_, reject) => setTimeout(() => reject(new Error('no download')), 10000))]);
+}
+
+async function chooseImport(page, bytes) {
+  const path = join(mkdtempSync(join(scratch, 'import-')), 'table.sco');
+  writeFileSync(path, bytes);
+  const { root } = await page.send('DOM.getDocument');
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#import' });
+  await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
+}
+
+const message = (page) => page.evaluate("document.getElementById('message').textContent");
+
+test('export and import carry a table byte for byte, and import asks first', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: fullTable });
+  await waitForKeyWait(page);
+  assert.deepEqual(await exportTable(page), fullTable, 'the exported file');
+
+  await chooseImport(page, savedTable);
+  await page.waitFor("!document.getElementById('confirm').hidden");
+  assert.deepEqual(await storedTable(page), fullTable, 'nothing replaced before the answer');
+  await page.evaluate("document.getElementById('confirm-no').click(), true");
+  assert.deepEqual(await storedTable(page), fullTable, 'kept when told to keep it');
+
+  await chooseImport(page, savedTable);
+  await page.waitFor("!document.getElementById('confirm').hidden");
+  await page.evaluate("document.getElementById('confirm-yes').click(), true");
+  assert.deepEqual(await storedTable(page), savedTable, 'the imported table');
+  assert.deepEqual(await exportTable(page), savedTable, 'and exported again');
+  await page.close();
+});
+
+for (const size of [0, 919, 921, 1840]) {
+  test(`an import of ${size} bytes is refused and changes nothing`, async () => {
+    const page = await openGame(site, { program: 'gravolta', table: fullTable });
+    await waitForKeyWait(page);
+    await chooseImport(page, Buffer.alloc(size, 0x41));
+    await page.waitFor("document.getElementById('message').textContent !== ''");
+    assert.match(await message(page), /not a high-score table.*920 bytes.*Nothing was changed/s);
+    assert.equal(await page.evaluate("document.getElementById('confirm').hidden"), true);
+    assert.deepEqual(await storedTable(page), fullTable);
+    await page.close();
+  });
+}
+
+test('a full storage at a save is told on the screen as a file error, and the stored table stays', async () => {
+  const page = await openGame(site, { ...placingGame, table: null });
+  await waitForKeyWait(page);
+  const before = await storedTable(page);
+  // Fill the site's storage to the last byte once the game has read its table.
+  await page.evaluate(`(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    for (let i = 0; chunk.length > 0; ++i) {
+      try { localStorage.setItem('filler' + i, chunk); } catch { chunk = chunk.slice(chunk.length / 2 + 1); }
+    }
+    return true;
+  })()`);
+  await typeKeys(page, [...keysBeforeName, '\r']);
+  const screen = await readScreen(page);
+  const rows = Array.from({ length: 25 }, (_, row) => rowText(screen, row));
+  assert.ok(rows.some((row) => row.includes('kavelmir.sco: No space left on device')), rows.join('\n'));
+  assert.ok(rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
+  assert.deepEqual(await storedTable(page), before, 'the table stored before');
+  await pressKey(page, browserKeyFor(' '));
+  await page.waitFor('kavelmirPage.running === false');
+  assert.match(await message(page), /The game stopped: kavelmir\.sco: No space left on device/);
+  await page.evaluate('localStorage.clear(), true');
+  await page.close();
+});
