@@ -219,6 +219,11 @@ ParsedRecording readRecordingFile(const std::string& path, std::string_view prog
             break;
         }
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kLongestRecording) {
+            (void)::close(fd);
+            return ParsedRecording{std::nullopt, "the recording " + quotedPath(path) +
+                                                     " is longer than 16 MiB, more than any run of the game takes"};
+        }
     }
     (void)::close(fd);
     return parseRecording(text, program, path);

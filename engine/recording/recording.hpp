@@ -77,8 +77,14 @@ struct ParsedRecording {
 [[nodiscard]] ParsedRecording parseRecording(std::string_view text, std::string_view program,
                                              std::string_view fileName);
 
-// The same from the file at `path`; a file that cannot be read is said so in
-// the same way.
+// The most a recording file may hold. A whole game takes a few kilobytes, so
+// this is room for thousands of games in one run; anything longer (a device
+// such as /dev/zero that never ends, a wrong file) is refused before it can
+// fill the memory.
+inline constexpr std::size_t kLongestRecording = std::size_t{16} << 20;
+
+// The same from the file at `path`; a file that cannot be read, or is longer
+// than kLongestRecording, is said so in the same way.
 [[nodiscard]] ParsedRecording readRecordingFile(const std::string& path, std::string_view program);
 
 }  // namespace kavelmir

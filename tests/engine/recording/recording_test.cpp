@@ -238,6 +238,24 @@ TEST_F(RecordingFile, AFileThatCannotBeReadOrMadeIsSaidSo) {
               "cannot make the recording '" + inMissingFolder + "': No such file or directory");
 }
 
+// A file that never ends, or one far longer than any run, is refused once
+// that much has been read, not read until the memory is gone.
+TEST_F(RecordingFile, AFileLongerThanAnyRunIsRefusedAtTheLimit) {
+    EXPECT_EQ(readRecordingFile("/dev/zero", "kavelmir").error,
+              "the recording '/dev/zero' is longer than 16 MiB, more than any run of the game takes");
+
+    // The limit itself is still read (and then judged by its lines); one byte
+    // more is not.
+    const std::filesystem::path path = directory_ / "long.rec";
+    std::ofstream(path) << kHeaderText;
+    std::filesystem::resize_file(path, kLongestRecording);
+    const ParsedRecording atLimit = readRecordingFile(path.string(), "kavelmir");
+    EXPECT_EQ(atLimit.error.find("longer than"), std::string::npos) << atLimit.error;
+    std::filesystem::resize_file(path, kLongestRecording + 1);
+    EXPECT_EQ(readRecordingFile(path.string(), "kavelmir").error,
+              "the recording '" + path.string() + "' is longer than 16 MiB, more than any run of the game takes");
+}
+
 }  // namespace
 
 }  // namespace kavelmir
