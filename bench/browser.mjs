@@ -69,44 +69,44 @@ try {
   console.log(`script time while waiting at the trade question: ${(script * 1000).toFixed(3)} ms in 5 s ` +
     `(all of the page's tasks: ${(tasks * 1000).toFixed(3)} ms)`);
 
-  // The travel banner: from the travel key to the next day's first frame.
-  await page.evaluate(`(() => {
-    window.benchFrames = [];
-    const show = kavelmirPage.show;
-    kavelmirPage.show = function (cells, ...rest) {
-      benchFrames.push({ at: performance.now(), ticks: kavelmirPage.ticks(),
-        date: String.fromCharCode(...Array.from({ length: 10 }, (_, i) => cells[2 * (3 + i)])) });
-      return show.call(this, cells, ...rest);
-    };
-    // The moment the game is given the key (this listener comes right after the page's).
-    window.addEventListener('keydown', () => { window.benchKeyAt = [performance.now(), kavelmirPage.ticks()]; });
-    return true;
-  })()`);
+  await page.close();
+
+  // The travel banner: from the travel key to the next day's first frame,
+  // each journey on a fresh page from the same start (the travel list of the
+  // first day), the key coming at another moment of a tick each time.
   const changes = [];
   const seconds = [];
   for (let journey = 0; journey < rounds; ++journey) {
-    await typeKeys(page, ['J']);
-    const place = journey % 2 === 0 ? '2' : '1';
-    await page.evaluate('benchFrames.length = 0; true');
-    await pressKey(page, browserKeyFor(place));
-    await waitForKeyWait(page);
-    const { frames, keyAt } = JSON.parse(await page.evaluate('JSON.stringify({ frames: benchFrames, keyAt: benchKeyAt })'));
-    const first = frames.find((frame, index) => index > 0 && frame.date !== frames[0].date);
+    const travel = await browser.newPage();
+    await travel.navigate(`${base}/kavelmir.html?random=5825792&today=12-05-1996`);
+    await typeKeys(travel, [' ', 'J']);
+    await new Promise((resolve) => setTimeout(resolve, (journey * 55) / rounds));
+    await travel.evaluate(`(() => {
+      window.benchFrames = [];
+      const show = kavelmirPage.show;
+      kavelmirPage.show = function (cells, ...rest) {
+        benchFrames.push({ at: performance.now(), ticks: kavelmirPage.ticks(),
+          date: String.fromCharCode(...Array.from({ length: 10 }, (_, i) => cells[2 * (3 + i)])) });
+        return show.call(this, cells, ...rest);
+      };
+      // The moment the game is given the key (this listener comes right after the page's).
+      window.addEventListener('keydown', () => { window.benchKeyAt = [performance.now(), kavelmirPage.ticks()]; });
+      window.benchDateBefore = String.fromCharCode(...Array.from({ length: 10 }, (_, i) => kavelmirPage.cells[2 * (3 + i)]));
+      return true;
+    })()`);
+    await pressKey(travel, browserKeyFor('2'));
+    await waitForKeyWait(travel);
+    const { frames, keyAt, before } = JSON.parse(await travel.evaluate(
+      'JSON.stringify({ frames: benchFrames, keyAt: benchKeyAt, before: benchDateBefore })'));
+    const first = frames.find((frame) => frame.date !== before);
     if (first) {
       changes.push(first.ticks - keyAt[1]);
       seconds.push((first.at - keyAt[0]) / 1000);
     }
-    // Past whatever the new day says before the trade question.
-    for (let guard = 0; guard < 20; ++guard) {
-      const asking = await page.evaluate(
-        "String.fromCharCode(...Array.from({ length: 80 }, (_, i) => kavelmirPage.cells[2 * (24 * 80 + i)]))");
-      if (/B>uy/.test(asking)) break;
-      await typeKeys(page, [/SPACE/.test(asking) ? ' ' : 'N']);
-    }
+    await travel.close();
   }
   console.log(`travel banner: ${changes.join(', ')} tick changes; ${seconds.map((s) => s.toFixed(3)).join(', ')} s ` +
     `(${changes.length} journeys)`);
-  await page.close();
 } finally {
   await browser.close();
   server.close();
