@@ -1,6 +1,6 @@
 #include "engine/random_events.hpp"
 
-#include "engine/events/kinds.hpp"
+#include "engine/events/event_operations.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/run_context.hpp"

@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/prompts.hpp"
-#include "engine/events/kinds.hpp"
+#include "engine/events/event_operations.hpp"
 #include "engine/screens/questions.hpp"
 #include "engine/screens/status_panel.hpp"
 #include "engine/state/draws.hpp"
