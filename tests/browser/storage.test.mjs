@@ -122,27 +122,57 @@ for (const size of [0, 919, 921, 1840]) {
   });
 }
 
-test('a full storage at a save is told on the screen as a file error, and the stored table stays', async () => {
-  const page = await openGame(site, { ...placingGame, table: null });
-  await waitForKeyWait(page);
-  const before = await storedTable(page);
-  // Fill the site's storage to the last byte once the game has read its table.
-  await page.evaluate(`(() => {
-    let chunk = 'x'.repeat(1 << 20);
-    for (let i = 0; chunk.length > 0; ++i) {
-      try { localStorage.setItem('filler' + i, chunk); } catch { chunk = chunk.slice(chunk.length / 2 + 1); }
-    }
-    return true;
-  })()`);
-  await typeKeys(page, [...keysBeforeName, '\r']);
-  const screen = await readScreen(page);
-  const rows = Array.from({ length: 25 }, (_, row) => rowText(screen, row));
-  assert.ok(rows.some((row) => row.includes('kavelmir.sco: No space left on device')), rows.join('\n'));
-  assert.ok(rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
-  assert.deepEqual(await storedTable(page), before, 'the table stored before');
-  await pressKey(page, browserKeyFor(' '));
-  await page.waitFor('kavelmirPage.running === false');
-  assert.match(await message(page), /The game stopped: kavelmir\.sco: No space left on device/);
-  await page.evaluate('localStorage.clear(), true');
-  await page.close();
-});
+// Storage that fails when the game saves: each case spoils it once the game
+// has read its table, plays a game that saves, and expects the file error
+// on the screen, the fatal stop's words on the page, and the table stored
+// before still there.
+const spoiledSaves = [
+  {
+    what: 'a full storage',
+    // The reference game saves into an empty table, so the stored value grows.
+    game: { ...placingGame, table: null },
+    keys: reference.steps.slice(0, -1).map((step) => step.key),
+    spoil: `(() => {
+      let chunk = 'x'.repeat(1 << 20);
+      for (let i = 0; chunk.length > 0; ++i) {
+        try { localStorage.setItem('filler' + i, chunk); } catch { chunk = chunk.slice(chunk.length / 2 + 1); }
+      }
+      return true;
+    })()`,
+    said: 'kavelmir.sco: No space left on device',
+  },
+  {
+    what: 'a storage blocked while the game runs',
+    game: { ...plainGame, table: startTable },
+    keys: place20.keys,
+    spoil: `(() => {
+      window.storageBefore = localStorage;
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });
+      return true;
+    })()`,
+    said: 'kavelmir.sco: Permission denied',
+  },
+];
+
+for (const { what, game, keys, spoil, said } of spoiledSaves) {
+  test(`${what} at a save is told on the screen as a file error, and the stored table stays`, async () => {
+    const page = await openGame(site, game);
+    await waitForKeyWait(page);
+    const before = await storedTable(page);
+    await page.evaluate(spoil);
+    await typeKeys(page, keys);
+    const screen = await readScreen(page);
+    const rows = Array.from({ length: 25 }, (_, row) => rowText(screen, row));
+    assert.ok(rows.some((row) => row.includes(said)), rows.join('\n'));
+    assert.ok(rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
+    await pressKey(page, browserKeyFor(' '));
+    await page.waitFor('kavelmirPage.running === false');
+    assert.match(await message(page), new RegExp(`The game stopped: ${said.replace('.', '\\.')}`));
+    const storage = (await page.evaluate("'storageBefore' in window")) ? 'storageBefore' : 'localStorage';
+    const after = await page.evaluate(`${storage}.getItem('kavelmir.sco')`);
+    assert.deepEqual(after === null ? null : Buffer.from(after, 'base64'), before, 'the table stored before');
+    await page.evaluate(`${storage}.clear(), true`);
+    await page.close();
+  });
+}
