@@ -124,8 +124,9 @@ for (const size of [0, 919, 921, 1840]) {
 
 // Storage that fails when the game saves: each case spoils it once the game
 // has read its table, plays a game that saves, and expects the file error
-// on the screen, the fatal stop's words on the page, and the table stored
-// before still there.
+// told beside the screen, the game going on to its table and "Play again?"
+// with the new entry kept in the tab, and the table stored before still
+// there.
 const spoiledSaves = [
   {
     what: 'a full storage',
@@ -162,13 +163,18 @@ for (const { what, game, keys, spoil, said } of spoiledSaves) {
     const before = await storedTable(page);
     await page.evaluate(spoil);
     await typeKeys(page, keys);
+    await waitForKeyWait(page);
     const screen = await readScreen(page);
     const rows = Array.from({ length: 25 }, (_, row) => rowText(screen, row));
-    assert.ok(rows.some((row) => row.includes(said)), rows.join('\n'));
-    assert.ok(rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
-    await pressKey(page, browserKeyFor(' '));
-    await page.waitFor('kavelmirPage.running === false');
-    assert.match(await message(page), new RegExp(`The game stopped: ${said.replace('.', '\\.')}`));
+    assert.ok(!rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
+    assert.equal(await page.evaluate('kavelmirPage.running'), true, 'the game goes on');
+    assert.ok((await message(page)).startsWith(`${said}. The high-score table could not be stored`), await message(page));
+    const kept = await page.evaluate(`(() => {
+      const bytes = window.Module.FS.readFile('/kavelmir.sco');
+      return Array.from(bytes);
+    })()`);
+    assert.equal(kept.length, 920, 'the table the game showed stays in the tab');
+    assert.notDeepEqual(Buffer.from(kept), before, 'with the new entry');
     const storage = (await page.evaluate("'storageBefore' in window")) ? 'storageBefore' : 'localStorage';
     const after = await page.evaluate(`${storage}.getItem('kavelmir.sco')`);
     assert.deepEqual(after === null ? null : Buffer.from(after, 'base64'), before, 'the table stored before');

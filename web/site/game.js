@@ -261,6 +261,18 @@
   function storageError(error) {
     return error && error.name === 'QuotaExceededError' ? ERRNO_NOSPC : ERRNO_ACCES;
   }
+  function storageErrorText(error) {
+    return error && error.name === 'QuotaExceededError' ? 'No space left on device' : 'Permission denied';
+  }
+
+  // A table this tab saved that the storage would not take (full, or blocked
+  // while the game ran). The game goes on with it: the tab's later reads and
+  // saves start from it, so the entry just shown is not lost, and every save
+  // tries the storage again.
+  let unstoredTable = null;
+  function tableForOpen() {
+    return unstoredTable !== null ? unstoredTable : storedTable();
+  }
 
   // The game reads and writes kavelmir.sco in its own file system as it does
   // on a disk; the file is brought in from the storage as every open begins
@@ -330,17 +342,21 @@
     };
     FS.open = function (path, ...rest) {
       if (inside || typeof path !== 'string' || !isScoreFile(path)) return open.call(this, path, ...rest);
+      const name = `/${SCORE_FILE}`;
       let bytes;
       try {
-        bytes = storedTable();
+        bytes = tableForOpen();
+        untracked(() => {
+          if (bytes !== null) FS.writeFile(name, bytes);
+          else if (FS.analyzePath(name).exists) FS.unlink(name);
+        });
       } catch (error) {
-        throw new FS.ErrnoError(storageError(error));
+        // Storage blocked while the game runs: it goes on with the table this
+        // tab already holds, and a save says at its end that it could not be
+        // stored. Without such a table there is nothing to go on with.
+        if (!FS.analyzePath(name).exists) throw new FS.ErrnoError(storageError(error));
+        bytes = untracked(() => FS.readFile(name));
       }
-      const name = `/${SCORE_FILE}`;
-      untracked(() => {
-        if (bytes !== null) FS.writeFile(name, bytes);
-        else if (FS.analyzePath(name).exists) FS.unlink(name);
-      });
       const stream = open.call(this, path, ...rest);
       loaded.set(stream, bytes);
       return stream;
@@ -348,7 +364,12 @@
     reloadScoreFile = (fd) => {
       const stream = FS.getStream(fd);
       if (!stream || !loaded.has(stream)) return;
-      const bytes = storedTable();
+      let bytes;
+      try {
+        bytes = tableForOpen();
+      } catch (error) {
+        return;  // blocked: the table this tab holds stands, as at the open
+      }
       const name = `/${SCORE_FILE}`;
       untracked(() => {
         if (bytes !== null) FS.writeFile(name, bytes);
@@ -366,11 +387,16 @@
         loaded.delete(stream);
         const now = untracked(() => FS.readFile(`/${SCORE_FILE}`));
         const same = before !== null && before.length === now.length && before.every((byte, at) => byte === now[at]);
-        if (!same) {
+        if (!same || unstoredTable !== null) {
           try {
             storeTable(now);
+            unstoredTable = null;
           } catch (error) {
-            throw new FS.ErrnoError(storageError(error));
+            // Told as the file error it would be on a disk, beside the game,
+            // which goes on: the table it shows stays in this tab.
+            unstoredTable = now;
+            say(`${SCORE_FILE}: ${storageErrorText(error)}. The high-score table could not be stored ` +
+              'in this browser (its storage is blocked or full); it is kept while this page stays open.');
           }
         }
         return result;
