@@ -33,14 +33,6 @@ expect_given_back() {
   e2e_expect_cursor "0 25 1" "on the line below the game's screen"
 }
 
-expect_stderr() {
-  local actual
-  actual=$(cat "$(e2e_state stderr)")
-  [ "$actual" = "$1" ] || e2e_fail "stderr holds
-'$actual', not
-'$1'"
-}
-
 # The program has not ended (yet).
 expect_running() { [ ! -e "$(e2e_state status)" ] || e2e_fail "$1"; }
 
@@ -77,7 +69,7 @@ e2e_press y
 e2e_wait_end
 e2e_expect_status 1 "the fatal stop"
 expect_given_back
-expect_stderr "$name: kavelmir.sco: Is a directory"
+e2e_expect_stderr "$name: kavelmir.sco: Is a directory"
 
 # --- Ctrl+C at the fatal stop ---------------------------------------------------------
 e2e_start interrupted_fatal 80 26 "$clock" "$E2E_WORK/blocked" "$program"
@@ -86,7 +78,7 @@ e2e_press C-c
 e2e_wait_end
 e2e_expect_status 130 "Ctrl+C at the fatal stop"
 expect_given_back
-expect_stderr "$name: kavelmir.sco: Is a directory"
+e2e_expect_stderr "$name: kavelmir.sco: Is a directory"
 
 # --- signals that end the program, besides the usual ones -----------------------
 for signal in ALRM USR1 PIPE; do

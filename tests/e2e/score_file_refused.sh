@@ -34,14 +34,6 @@ echo "root:only the owner may read this line" >"$secret"
 chmod 0640 "$secret"
 cp -p "$secret" "$E2E_WORK/secret.original"
 
-expect_stderr() {
-  local actual
-  actual=$(cat "$(e2e_state stderr)")
-  [ "$actual" = "$1" ] || e2e_fail "stderr holds
-'$actual', not
-'$1'"
-}
-
 # stop_at_start SESSION DIRECTORY TEXT [ARGUMENTS...]: the program stops at
 # its start with TEXT (which fills rows from row 2) and status 1.
 stop_at_start() {
@@ -54,7 +46,7 @@ stop_at_start() {
   e2e_press y
   e2e_wait_end
   e2e_expect_status 1 "$session"
-  expect_stderr "$name: $text"
+  e2e_expect_stderr "$name: $text"
 }
 
 # nothing_new TARGET: the shared directory holds only the planted link (so

@@ -185,6 +185,16 @@ e2e_use() { E2E_PANE="$1:0.0"; }
 
 e2e_state() { echo "$E2E_WORK/${E2E_PANE%%:*}/$1"; }
 
+# e2e_expect_stderr TEXT: what the program in the pane wrote to standard
+# error is TEXT.
+e2e_expect_stderr() {
+  local actual
+  actual=$(cat "$(e2e_state stderr)")
+  [ "$actual" = "$1" ] || e2e_fail "stderr holds
+'$actual', not
+'$1'"
+}
+
 e2e_screen() { tm capture-pane -p -t "$E2E_PANE"; }
 # One row (1..) with its colours. Captured alone, the row's escape sequences
 # start from the default colours; in a capture of the whole screen each row
