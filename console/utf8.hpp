@@ -74,4 +74,26 @@ namespace kavelmir {
     return out;
 }
 
+// `text` cut to at most `room` bytes by taking out its middle ("..." in its
+// place), so that both ends stay: a long file name keeps its start and the
+// reason after it. Both cuts fall between whole characters. Text that fits
+// is returned as it is.
+[[nodiscard]] inline std::string cutInTheMiddle(std::string_view text, std::size_t room) {
+    constexpr std::string_view kCut = "...";
+    if (text.size() <= room) {
+        return std::string(text);
+    }
+    const auto continuesCharacter = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; };
+    const std::size_t half = (room - kCut.size()) / 2;
+    std::size_t headEnd = half;
+    while (headEnd > 0 && continuesCharacter(text[headEnd])) {
+        --headEnd;
+    }
+    std::size_t tailStart = text.size() - half;
+    while (tailStart < text.size() && continuesCharacter(text[tailStart])) {
+        ++tailStart;
+    }
+    return std::string(text.substr(0, headEnd)) + std::string(kCut) + std::string(text.substr(tailStart));
+}
+
 }  // namespace kavelmir

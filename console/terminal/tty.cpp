@@ -235,32 +235,13 @@ void ttyGiveBack() {
     tty.takenOver = false;
 }
 
-namespace {
-
-bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
-
-}  // namespace
-
 void ttySetFarewell(std::string_view line) {
     farewellLength = 0;
     std::string shown = escapedControls(line);
     const std::size_t room = farewell.size() - 1;  // the line end always fits
-    if (shown.size() > room) {
-        // The reason stands at the end of the line: a long name before it
-        // loses its middle, never the reason. Both cuts fall between whole
-        // characters.
-        constexpr std::string_view kCut = "...";
-        const std::size_t half = (room - kCut.size()) / 2;
-        std::size_t headEnd = half;
-        while (headEnd > 0 && continuesCharacter(shown[headEnd])) {
-            --headEnd;
-        }
-        std::size_t tailStart = shown.size() - half;
-        while (tailStart < shown.size() && continuesCharacter(shown[tailStart])) {
-            ++tailStart;
-        }
-        shown.replace(headEnd, tailStart - headEnd, kCut);
-    }
+    // The reason stands at the end of the line: a long name before it loses
+    // its middle, never the reason.
+    shown = cutInTheMiddle(shown, room);
     std::copy(shown.begin(), shown.end(), farewell.begin());
     farewell[shown.size()] = '\n';
     farewellLength = static_cast<std::sig_atomic_t>(shown.size() + 1);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/utf8.hpp"
 #include "engine/high_scores/score_file.hpp"
 
 namespace kavelmir {
@@ -25,8 +26,6 @@ constexpr int kMostLinks = 40;
 constexpr int kMostLooks = 8;
 
 constexpr std::string_view kNotOurLink = "is somebody else's symbolic link, which the game does not follow";
-
-bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U; }
 
 struct SplitPath {
     std::string directory;
@@ -189,22 +188,7 @@ bool Descriptor::close() {
     return fd < 0 || ::close(fd) == 0 || errno == EINTR;
 }
 
-std::string shownPath(std::string_view path) {
-    if (path.size() <= kLongestShownPath) {
-        return std::string(path);
-    }
-    constexpr std::string_view kCut = "...";
-    const std::size_t half = (kLongestShownPath - kCut.size()) / 2;
-    std::size_t headEnd = half;
-    while (headEnd > 0 && continuesCharacter(path[headEnd])) {
-        --headEnd;
-    }
-    std::size_t tailStart = path.size() - half;
-    while (tailStart < path.size() && continuesCharacter(path[tailStart])) {
-        ++tailStart;
-    }
-    return std::string(path.substr(0, headEnd)) + std::string(kCut) + std::string(path.substr(tailStart));
-}
+std::string shownPath(std::string_view path) { return cutInTheMiddle(path, kLongestShownPath); }
 
 void failWith(const std::string& path, int error) {
     const bool placeMatters = error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
