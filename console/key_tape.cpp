@@ -11,6 +11,7 @@
 #include "console/device.hpp"
 #include "console/key_names.hpp"
 #include "console/program_stop.hpp"
+#include "console/write_all.hpp"
 
 namespace kavelmir {
 
@@ -92,19 +93,9 @@ void waitForPace() {
 
 // One line at the end of the recording, in one write (a signal may split it).
 std::optional<std::string> recordLine(std::string_view text) {
-    const std::string line = std::string(text) + "\n";
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t wrote = ::write(tape.recordFd, line.data() + done, line.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            const int error = wrote < 0 ? errno : EIO;
-            tape.recordFd = -1;
-            return std::string("cannot write the recording: ") + std::strerror(error);
-        }
-        done += static_cast<std::size_t>(wrote);
+    if (const int error = writeAll(tape.recordFd, std::string(text) + "\n"); error != 0) {
+        tape.recordFd = -1;
+        return std::string("cannot write the recording: ") + std::strerror(error);
     }
     return std::nullopt;
 }

@@ -8,28 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "console/write_all.hpp"
+
 namespace kavelmir {
-
-namespace {
-
-// All of `text`, or false. A key's line is a few bytes: one write puts it on
-// disk as a whole or not at all in practice, and a signal only interrupts it.
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-}  // namespace
 
 RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), headerBytes_(other.headerBytes_) {}
@@ -62,8 +43,7 @@ RecordingWriter::Opened RecordingWriter::create(const std::string& path, const R
     RecordingWriter writer(fd, path);
     const std::string headerText = recordingHeaderText(header);
     writer.headerBytes_ = headerText.size();
-    if (!writer.writeLine(headerText)) {
-        const int error = errno;
+    if (const int error = writer.writeLine(headerText); error != 0) {
         (void)::unlink(path.c_str());  // made just now, so nobody else's
         return Opened{RecordingWriter{}, "cannot write the recording '" + path + "': " + std::strerror(error)};
     }
@@ -80,9 +60,9 @@ void RecordingWriter::removeIfEmpty() {
     fd_ = -1;
 }
 
-bool RecordingWriter::writeLine(const std::string& line) {
+int RecordingWriter::writeLine(const std::string& line) {
     if (fd_ < 0) {
-        return false;
+        return EBADF;
     }
     // The file stays open on a failure: the console's tape may hold it.
     return writeAll(fd_, line);

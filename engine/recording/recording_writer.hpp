@@ -40,7 +40,7 @@ public:
 
 private:
     RecordingWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    bool writeLine(const std::string& line);
+    int writeLine(const std::string& line);  // 0, or the error that stopped it
 
     int fd_ = -1;
     std::string path_;
