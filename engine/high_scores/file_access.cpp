@@ -17,7 +17,6 @@ namespace kavelmir {
 
 namespace {
 
-constexpr std::size_t kLongestShownPath = 120;
 // A link to a link to ...: as many as the system itself follows.
 constexpr int kMostLinks = 40;
 // How often a name is looked at again when it changed between the look and
@@ -188,7 +187,7 @@ bool Descriptor::close() {
     return fd < 0 || ::close(fd) == 0 || errno == EINTR;
 }
 
-std::string shownPath(std::string_view path) { return cutInTheMiddle(path, kLongestShownPath); }
+std::string shownPath(std::string_view path) { return cutInTheMiddle(path, kLongestShownText); }
 
 void failWith(const std::string& path, int error) {
     const bool placeMatters = error == EACCES || error == EPERM || error == EROFS || error == ENOSPC ||
