@@ -1,54 +1,19 @@
 #pragma once
-// Reaching the score file through the path the player gave, so that the game
-// writes only where its player would expect. A symbolic link is followed only
-// when it belongs to the player who runs the game (a player's own link to a
-// shared table); anybody else's link, as one planted in a shared directory,
-// is refused before anything is opened or created through it. Every name is
-// looked at without following it, and what is then opened is checked against
-// what was looked at, so that a link swapped in between is never followed.
+// Reaching the score file through the path the player gave, by the rules of
+// engine/files/players_path.hpp (nobody else's link anywhere on the path, no
+// hard link in a directory others may write to, no kernel file), and the
+// messages a failing file operation stops the game with.
 
 #include <sys/types.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "engine/files/players_path.hpp"
+
 namespace kavelmir {
-
-// An open file descriptor, closed when it goes.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept;
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor();
-
-    [[nodiscard]] int get() const { return fd_; }
-    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
-    // Closes it now, for a caller to whom the close's own failure counts (a
-    // delayed write error shows up here): errno tells why on false.
-    [[nodiscard]] bool close();
-
-private:
-    int fd_ = -1;
-};
-
-// Repeats a system call that a signal interrupted (a resize, a return from
-// Ctrl+Z) until it gives a result of its own.
-template <class Call>
-auto retryInterrupted(Call call) -> decltype(call()) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) {
-            return result;
-        }
-    }
-}
 
 // `path` as a message shows it: a very long one (a path may be thousands of
 // bytes) loses its middle, so that the reason after it still fits.
@@ -62,22 +27,13 @@ auto retryInterrupted(Call call) -> decltype(call()) {
 // Writes all `size` bytes at `offset` (a short write is an error).
 void writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset, const std::string& path);
 
-enum class Access {
-    readOnly,
-    readWrite,
-    asMuchAsAllowed,  // for reading and writing, or else for reading only
-};
+// Opens the score file `path`: in the directory `place` holds when it is
+// open (the one reached at the start of the run, wherever it has been
+// renamed to since), else through the path, and then `place` keeps the
+// directory for the next time. Fails with ScoreFileError.
+[[nodiscard]] OpenedPath openScoreFile(const std::string& path, FilePlace& place, Access access, Opening opening);
 
-enum class WhenMissing { create, leave };
-
-struct OpenedPath {
-    Descriptor file;       // not open when nothing is there (WhenMissing::leave)
-    Descriptor directory;  // the directory in which `path` names the file
-    std::string name;      // the file's name in `directory`: the last part of `path`
-};
-
-// Opens what `path` names (creating an empty file with WhenMissing::create),
-// following only the player's own links; fails with ScoreFileError.
-[[nodiscard]] OpenedPath openScorePath(const std::string& path, Access access, WhenMissing missing);
+// Through the path alone, for a look that keeps nothing.
+[[nodiscard]] OpenedPath openScorePath(const std::string& path, Access access, Opening opening);
 
 }  // namespace kavelmir

@@ -31,7 +31,7 @@ void loadHighScores(RunContext& run) {
     ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty.
-        run.highScores = readScoreFile(run.scoreFilePath).value_or(HighScoreTable{});
+        run.highScores = readScoreFile(run.scoreFilePath, run.scoreFilePlace).value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -39,13 +39,13 @@ void loadHighScores(RunContext& run) {
     stopForScoreFile(failure);
 }
 
-void checkHighScoresCanBeSaved(const RunContext& run) {
+void checkHighScoresCanBeSaved(RunContext& run) {
     if (tapeIsPlaying()) {
         return;  // a replay saves nothing, so any file will do
     }
     ScoreFileError failure;
     try {
-        checkScoreFileWritable(run.scoreFilePath);
+        checkScoreFileWritable(run.scoreFilePath, run.scoreFilePlace);
         return;
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -56,7 +56,7 @@ void checkHighScoresCanBeSaved(const RunContext& run) {
 SavedHighScore saveHighScores(RunContext& run, const HighScoreEntry& entry) {
     ScoreFileError failure;
     try {
-        MergedHighScores merged = mergeIntoScoreFile(run.scoreFilePath, run.highScores, entry);
+        MergedHighScores merged = mergeIntoScoreFile(run.scoreFilePath, run.scoreFilePlace, run.highScores, entry);
         run.highScores = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {

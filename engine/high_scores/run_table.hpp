@@ -18,7 +18,7 @@ void loadHighScores(RunContext& run);
 
 // Right after: stops the program before its first game when a save could not
 // write the table there (a read-only file, a FIFO, a device, a huge file).
-void checkHighScoresCanBeSaved(const RunContext& run);
+void checkHighScoresCanBeSaved(RunContext& run);
 
 struct SavedHighScore {
     std::optional<int> place;           // 1..20, or nothing when the entry no longer finds one

@@ -132,15 +132,15 @@ void writeTable(const std::string& path, const Descriptor& file, const HighScore
 
 }  // namespace
 
-std::optional<HighScoreTable> readScoreFile(const std::string& path) {
-    OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::create);
+std::optional<HighScoreTable> readScoreFile(const std::string& path, FilePlace& place) {
+    OpenedPath file = openScoreFile(path, place, Access::asMuchAsAllowed, Opening::existingOrNew);
     lockScoreFile(path, file.file, LOCK_SH, LockNotice::onScreen);
     return tableOf(readContents(path, file.file));
 }
 
-MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
+MergedHighScores mergeIntoScoreFile(const std::string& path, FilePlace& place, const HighScoreTable& fallback,
                                     const HighScoreEntry& entry) {
-    OpenedPath file = openScorePath(path, Access::readWrite, WhenMissing::create);
+    OpenedPath file = openScoreFile(path, place, Access::readWrite, Opening::existingOrNew);
     lockScoreFile(path, file.file, LOCK_EX, LockNotice::onScreen);
     const FileContents contents = readContents(path, file.file);
     MergedHighScores merged{tableOf(contents).value_or(fallback), std::nullopt, std::nullopt};
@@ -166,7 +166,7 @@ MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTabl
 }
 
 std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
-    OpenedPath file = openScorePath(path, Access::readOnly, WhenMissing::leave);
+    OpenedPath file = openScorePath(path, Access::readOnly, Opening::existingOrNothing);
     if (!file.file.isOpen()) {
         return std::nullopt;
     }
@@ -182,8 +182,8 @@ std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
     return tableOf(readContents(path, file.file));
 }
 
-void checkScoreFileWritable(const std::string& path) {
-    const OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::leave);
+void checkScoreFileWritable(const std::string& path, FilePlace& place) {
+    const OpenedPath file = openScoreFile(path, place, Access::asMuchAsAllowed, Opening::existingOrNothing);
     if (!file.file.isOpen()) {
         return;  // gone since the read: a save creates it again
     }

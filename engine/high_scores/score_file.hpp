@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/files/players_path.hpp"
 #include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
@@ -26,6 +27,12 @@ struct ScoreFileError {
     bool elsewhereHelps = false;
 };
 
+// Each of these but the look from the command line reaches the file in the
+// directory `place` holds, once it holds one: the first of them walks the
+// path and `place` keeps the directory it found, so that the saves of a run
+// go where its start found the file, even when the directory was renamed
+// since, and never through a link put in its place.
+
 // While another program holds the file (it is saving, or it is something
 // else that has locked it) each of these waits for it; after about a second
 // of waiting a game says so on its screen, a look from the command line on
@@ -33,7 +40,7 @@ struct ScoreFileError {
 
 // The table at the start of a game: the file is created empty when missing,
 // and one that can only be read will do. Nothing when its length is not 920.
-[[nodiscard]] std::optional<HighScoreTable> readScoreFile(const std::string& path);
+[[nodiscard]] std::optional<HighScoreTable> readScoreFile(const std::string& path, FilePlace& place);
 
 struct MergedHighScores {
     HighScoreTable table;               // the file's table (or `fallback`) with the entry placed
@@ -47,8 +54,8 @@ struct MergedHighScores {
 // any bytes at all is first kept aside (kept_copy.hpp) and then cut to the
 // 920 bytes of the table, so the next start reads it again; one larger than
 // a kept copy may be is not touched at all.
-[[nodiscard]] MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
-                                                  const HighScoreEntry& entry);
+[[nodiscard]] MergedHighScores mergeIntoScoreFile(const std::string& path, FilePlace& place,
+                                                  const HighScoreTable& fallback, const HighScoreEntry& entry);
 
 // The same read for a look at the table outside a game: the file is only
 // ever opened for reading, so a missing file stays missing and nothing on
@@ -60,6 +67,6 @@ struct MergedHighScores {
 // into what is there now (a read-only file, a FIFO, a device, a file too
 // large to be kept aside), so that the player learns it before the game
 // rather than after it. Changes nothing.
-void checkScoreFileWritable(const std::string& path);
+void checkScoreFileWritable(const std::string& path, FilePlace& place);
 
 }  // namespace kavelmir

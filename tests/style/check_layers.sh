@@ -4,7 +4,7 @@
 #   console            the screen core and the device seam
 #   console/terminal   the terminal device       console/scripted   the scripted device
 #   console/browser    the browser device
-#   themes
+#   themes             engine/files (the game's own files, by the player's path)
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
 #   apps
 #
@@ -25,10 +25,11 @@ allowed() {
     console) echo "" ;;
     console/terminal | console/scripted | console/browser) echo "console" ;;
     themes) echo "console" ;;
-    engine/state) echo "console themes" ;;
-    engine/screens | engine/recording) echo "console themes engine/state" ;;
-    engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
-    engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
+    engine/files) echo "" ;;
+    engine/state) echo "console themes engine/files" ;;
+    engine/screens | engine/recording) echo "console themes engine/files engine/state" ;;
+    engine/high_scores | engine/events) echo "console themes engine/files engine/state engine/screens" ;;
+    engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     apps) echo "console themes engine engine/high_scores engine/recording" ;;
     *) echo "?" ;;
   esac

@@ -198,6 +198,9 @@ TEST_F(HighScoreListingTest, TheChosenFileIsListedAndNamedInErrors) {
     EXPECT_EQ(chosen.text, highScoreListing(fullTable()));
     EXPECT_EQ(directoryInstead.error, "elsewhere: Is a directory");
     EXPECT_EQ(directoryInstead.text, "");
+    // Right under the root, and the root itself.
+    EXPECT_EQ(listHighScores("/etc").error, "/etc: Is a directory");
+    EXPECT_EQ(listHighScores("/").error, "/: Is a directory");
 }
 
 TEST_F(HighScoreListingTest, ADirectoryIsAnErrorWhateverItsSize) {
@@ -231,7 +234,7 @@ TEST_F(HighScoreListingTest, AnUnreadableFileIsAnError) {
 
 TEST_F(HighScoreListingTest, AFifoInTheFilesPlaceDoesNotHangTheLook) {
     ASSERT_EQ(::mkfifo(kHighScoreFileName, 0600), 0);
-    EXPECT_EQ(listHighScores(kHighScoreFileName).text, "no high scores yet\n");
+    EXPECT_EQ(runWithin(2, [] { return listHighScores(kHighScoreFileName).text; }), "no high scores yet\n");
 }
 
 // A look follows links as a game does: the player's own, to a table

@@ -59,7 +59,8 @@ TEST_F(SwappedLink, ASaveNeverWritesThroughALinkSwappedInWhileItOpens) {
     int refused = 0;
     for (int i = 0; i < kSaves; ++i) {
         try {
-            (void)mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Root", 1000 + i));
+            FilePlace place;  // the whole path walked again at each save
+            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Root", 1000 + i));
             ++saved;
         } catch (const ScoreFileError&) {
             ++refused;
