@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/key_tape.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/state/run_context.hpp"
 
 namespace kavelmir {

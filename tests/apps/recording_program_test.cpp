@@ -18,7 +18,7 @@
 #include "apps/program.hpp"
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/recording/seed.hpp"
 #include "engine/state/draws.hpp"
 #include "support/scratch_directory.hpp"

@@ -28,7 +28,9 @@ allowed() {
     engine/files) echo "" ;;
     engine/state) echo "console themes engine/files" ;;
     engine/screens | engine/recording) echo "console themes engine/files engine/state" ;;
-    engine/high_scores | engine/events) echo "console themes engine/files engine/state engine/screens" ;;
+    engine/high_scores/file) echo "console themes engine/files engine/state engine/screens engine/high_scores" ;;
+    engine/high_scores) echo "console themes engine/files engine/state engine/screens engine/high_scores/file" ;;
+    engine/events) echo "console themes engine/files engine/state engine/screens" ;;
     engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     apps) echo "console themes engine engine/high_scores engine/recording" ;;
     *) echo "?" ;;

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/high_scores/record.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "engine/state/draws.hpp"
 #include "support/screen_text.hpp"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/scripted/controls.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "support/score_fixture.hpp"
 #include "support/screen_text.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/high_scores/file_access.hpp"
+#include "engine/high_scores/file/file_access.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "console/utf8.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 
 namespace kavelmir {
 

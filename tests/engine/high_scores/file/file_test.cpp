@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/high_scores/table.hpp"
 #include "support/score_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/high_scores/kept_copy.hpp"
+#include "engine/high_scores/file/kept_copy.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 
 namespace kavelmir {
 

@@ -1,4 +1,4 @@
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,10 +14,10 @@
 
 #include "console/console.hpp"
 #include "console/utf8.hpp"
-#include "engine/high_scores/file_access.hpp"
-#include "engine/high_scores/kept_copy.hpp"
+#include "engine/high_scores/file/file_access.hpp"
+#include "engine/high_scores/file/kept_copy.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "engine/high_scores/notes.hpp"
-#include "engine/high_scores/record.hpp"
 #include "engine/high_scores/table.hpp"
 
 namespace kavelmir {

@@ -3,9 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/high_scores.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/high_scores/listing.hpp"
-#include "engine/high_scores/score_file.hpp"
 
 namespace kavelmir {
 
