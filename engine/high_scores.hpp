@@ -2,9 +2,10 @@
 // The twenty best results of all games played with one high-score file
 // (kavelmir.sco in the current directory unless the program names another;
 // shared by both programs). The run holds the table and the file's path.
-
-#include <optional>
-#include <string>
+// The one header of the table for the rest of the game: the end of a game
+// here, the start's read and check (run_table.hpp) and the look from the
+// command line (listing.hpp). The table's helpers are in high_scores/, its
+// file's handling in high_scores/file/, which draws and prints nothing.
 
 #include "engine/high_scores/listing.hpp"
 #include "engine/high_scores/run_table.hpp"

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
@@ -23,11 +24,14 @@ namespace kavelmir {
 // laid out as on the table screen, or "no high scores yet" when none would be
 // shown (no file, a file of the wrong length, no score above 0). The file is
 // read under the same shared lock as at a game's start, but never created or
-// changed.
+// changed. While another program holds the file the look waits as `wait`
+// says: a brief wait that gives up lists nothing and says so, for the caller
+// to explain the wait and look again until the file is free.
 struct HighScoreListing {
     std::string text;
-    std::optional<std::string> error;  // the file could not be read: why, naming it; `text` is empty
+    std::optional<std::string> error;          // the file could not be read: why, naming it; `text` is empty
+    std::optional<std::string> heldByAnother;  // the file as messages name it, when a brief wait gave up
 };
-[[nodiscard]] HighScoreListing listHighScores(const std::string& scoreFile);
+[[nodiscard]] HighScoreListing listHighScores(const std::string& scoreFile, LockWait wait);
 
 }  // namespace kavelmir

@@ -6,6 +6,7 @@
 #   console/browser    the browser device
 #   themes             engine/files (the game's own files, by the player's path)
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
+#   engine/state  <  engine/high_scores/file (draws nothing)  <  engine/high_scores
 #   apps
 #
 # A file may include files of its own folder and of the folders below it,
@@ -28,11 +29,11 @@ allowed() {
     engine/files) echo "" ;;
     engine/state) echo "console themes engine/files" ;;
     engine/screens | engine/recording) echo "console themes engine/files engine/state" ;;
-    engine/high_scores/file) echo "console themes engine/files engine/state engine/screens engine/high_scores" ;;
+    engine/high_scores/file) echo "console engine/files engine/state" ;;
     engine/high_scores) echo "console themes engine/files engine/state engine/screens engine/high_scores/file" ;;
     engine/events) echo "console themes engine/files engine/state engine/screens" ;;
     engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
-    apps) echo "console themes engine engine/high_scores engine/recording" ;;
+    apps) echo "console themes engine engine/recording" ;;
     *) echo "?" ;;
   esac
 }

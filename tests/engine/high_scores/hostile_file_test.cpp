@@ -141,7 +141,8 @@ TEST_F(HostileScoreFile, TheSecondOfTwoProgramsThatIgnoredTheFileMergesIntoTheFi
 
     FilePlace otherProgramsPlace;
     const MergedHighScores theirs =
-        mergeIntoScoreFile(kHighScoreFileName, otherProgramsPlace, {}, scoreEntry("Other program", 500, "12-04-1996"));
+        mergeIntoScoreFile(kHighScoreFileName, otherProgramsPlace, {}, scoreEntry("Other program", 500, "12-04-1996"),
+                           LockWait::untilFree);
     EXPECT_EQ(theirs.keptAs, kKept);
     game = endedGame(300, 0, 0);
     keys(typed("Mine"));
@@ -220,8 +221,19 @@ protected:
         ASSERT_EQ(::flock(holder(), LOCK_EX), 0);
         noticeAt() = -1;
         scripted::setFrameWatcher(watchForTheNotice);
+        // A game that never says it waits would wait for ever: the holder
+        // gives up after two seconds, and the test sees no notice.
+        std::signal(SIGALRM, [](int) {
+            if (holder() >= 0) {
+                ::close(holder());
+                holder() = -1;
+            }
+        });
+        ::alarm(2);
     }
     void TearDown() override {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
         scripted::setFrameWatcher(nullptr);
         if (holder() >= 0) {
             ::close(holder());

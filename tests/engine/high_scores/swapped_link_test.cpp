@@ -60,7 +60,7 @@ TEST_F(SwappedLink, ASaveNeverWritesThroughALinkSwappedInWhileItOpens) {
     for (int i = 0; i < kSaves; ++i) {
         try {
             FilePlace place;  // the whole path walked again at each save
-            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Root", 1000 + i));
+            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Root", 1000 + i), LockWait::untilFree);
             ++saved;
         } catch (const ScoreFileError&) {
             ++refused;

@@ -157,7 +157,7 @@ TEST_F(ScoreFile, TwoProgramsSavingAtOnceLoseNothing) {
                 for (int i = 0; i < kEach; ++i) {
                     const std::int32_t score = 1000 + 2 * i + program;
                     ours = mergeIntoScoreFile(kHighScoreFileName, place, ours,
-                                              scoreEntry("p" + std::to_string(program), score))
+                                              scoreEntry("p" + std::to_string(program), score), LockWait::untilFree)
                                .table;
                 }
             } catch (...) {
@@ -271,7 +271,7 @@ TEST_F(ScoreFileHeldElsewhere, ASaveWaitsAndThenKeepsWhatTheOtherProgramWrote) {
     const int status = runWhileHeld(
         [] {
             FilePlace place;
-            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Waiting", 50));
+            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Waiting", 50), LockWait::untilFree);
         },
         theirs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -283,7 +283,7 @@ TEST_F(ScoreFileHeldElsewhere, LoadingWaitsUntilTheOtherProgramHasWritten) {
     const int status = runWhileHeld(
         [] {
             FilePlace place;
-            const auto table = readScoreFile(kHighScoreFileName, place);
+            const auto table = readScoreFile(kHighScoreFileName, place, LockWait::untilFree).table;
             ::_exit(table && *table == fullTable() ? 0 : 1);
         },
         fullTable());
