@@ -42,8 +42,14 @@ int answer(const ProgramInfo& program, const std::string& text) {
     return 0;
 }
 
+// The table as text; a wait for another program that holds the file is
+// explained on standard error, since standard output is the table.
 int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
-    const HighScoreListing listing = listHighScores(scoreFile);
+    HighScoreListing listing = listHighScores(scoreFile, LockWait::briefly);
+    if (listing.heldByAnother) {
+        writeError(program, "waiting for " + *listing.heldByAnother + ", which another program is using...");
+        listing = listHighScores(scoreFile, LockWait::untilFree);
+    }
     if (listing.error) {
         writeError(program, *listing.error);
         return 1;

@@ -1,13 +1,12 @@
 #include "engine/recording/recording.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "console/key_names.hpp"
+#include "engine/files/players_path.hpp"
 
 namespace kavelmir {
 
@@ -195,14 +194,15 @@ ParsedRecording parseRecording(std::string_view text, std::string_view program, 
 }
 
 ParsedRecording readRecordingFile(const std::string& path, std::string_view program) {
-    const auto cannot = [&path](int error) {
+    const auto cannot = [&path](const PathProblem& problem) {
         return ParsedRecording{std::nullopt,
-                               "cannot read the recording " + quotedPath(path) + ": " + std::strerror(error)};
+                               "cannot read the recording " + quotedPath(path) + ": " + describe(problem)};
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return cannot(errno);
+    OpenedPath opened = openPlayersPath(path, Access::readOnly, Opening::existing);  // by the player's paths' rules
+    if (opened.problem) {
+        return cannot(*opened.problem);
     }
+    const int fd = opened.file.release();
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -213,7 +213,7 @@ ParsedRecording readRecordingFile(const std::string& path, std::string_view prog
         if (got < 0) {
             const int error = errno;
             (void)::close(fd);
-            return cannot(error);
+            return cannot(PathProblem{error, {}});
         }
         if (got == 0) {
             break;

@@ -1,6 +1,5 @@
 #include "engine/recording/recording_writer.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "console/write_all.hpp"
+#include "engine/files/players_path.hpp"
 
 namespace kavelmir {
 
@@ -34,12 +34,12 @@ RecordingWriter::~RecordingWriter() {
 }
 
 RecordingWriter::Opened RecordingWriter::create(const std::string& path, const RecordingHeader& header) {
-    constexpr mode_t kReadWriteForAll = 0666;  // narrowed by the player's umask
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kReadWriteForAll);
-    if (fd < 0) {
-        const int error = errno;
-        return Opened{RecordingWriter{}, "cannot make the recording '" + path + "': " + std::strerror(error)};
+    // Made new, by the rules for the player's paths (the player's umask narrows it).
+    OpenedPath made = openPlayersPath(path, Access::readWrite, Opening::onlyNew);
+    if (made.problem) {
+        return Opened{RecordingWriter{}, "cannot make the recording '" + path + "': " + describe(*made.problem)};
     }
+    const int fd = made.file.release();
     RecordingWriter writer(fd, path);
     const std::string headerText = recordingHeaderText(header);
     writer.headerBytes_ = headerText.size();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/files/players_path.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/high_score_entry.hpp"
@@ -24,6 +25,7 @@ struct RunContext {
     RandomSource random;          // every draw of every game of the run, in order
     HighScoreTable highScores{};  // as the file held it at the start or at the last save
     std::string scoreFilePath;    // the high-score file, read at the start and written at each save
+    FilePlace scoreFilePlace;     // where the start found it: its directory, held for the saves
 };
 
 // One draw from the run's random source.

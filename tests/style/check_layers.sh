@@ -4,8 +4,9 @@
 #   console            the screen core and the device seam
 #   console/terminal   the terminal device       console/scripted   the scripted device
 #   console/browser    the browser device
-#   themes
+#   themes             engine/files (the game's own files, by the player's path)
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
+#   engine/state  <  engine/high_scores/file (draws nothing)  <  engine/high_scores
 #   apps
 #
 # A file may include files of its own folder and of the folders below it,
@@ -25,11 +26,14 @@ allowed() {
     console) echo "" ;;
     console/terminal | console/scripted | console/browser) echo "console" ;;
     themes) echo "console" ;;
-    engine/state) echo "console themes" ;;
-    engine/screens | engine/recording) echo "console themes engine/state" ;;
-    engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
-    engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
-    apps) echo "console themes engine engine/high_scores engine/recording" ;;
+    engine/files) echo "" ;;
+    engine/state) echo "console themes engine/files" ;;
+    engine/screens | engine/recording) echo "console themes engine/files engine/state" ;;
+    engine/high_scores/file) echo "console engine/files engine/state" ;;
+    engine/high_scores) echo "console themes engine/files engine/state engine/screens engine/high_scores/file" ;;
+    engine/events) echo "console themes engine/files engine/state engine/screens" ;;
+    engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
+    apps) echo "console themes engine engine/recording" ;;
     *) echo "?" ;;
   esac
 }
