@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -107,12 +106,22 @@ std::map<std::string, int> pageScanCodes() {
     if (start == std::string::npos || end == std::string::npos) {
         return {};
     }
-    const std::string table = text.substr(start, end - start);
+    // Entries "Name: code" between commas, after the opening brace.
+    const std::size_t first = start + std::string_view("const SCAN_CODES = {").size();
+    std::stringstream table(text.substr(first, end - first));
     std::map<std::string, int> codes;
-    const std::regex entry(R"((\w+): (\d+))");
-    for (auto match = std::sregex_iterator(table.begin(), table.end(), entry); match != std::sregex_iterator();
-         ++match) {
-        codes[(*match)[1].str()] = std::stoi((*match)[2].str());
+    for (std::string entry; std::getline(table, entry, ',');) {
+        const std::size_t colon = entry.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        std::stringstream name(entry.substr(0, colon));
+        std::stringstream code(entry.substr(colon + 1));
+        std::string word;
+        int value = 0;
+        if (name >> word && code >> value) {
+            codes[word] = value;
+        }
     }
     return codes;
 }
