@@ -31,7 +31,7 @@ allowed() {
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
     engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     verify) echo "console themes engine engine/state engine/recording" ;;
-    apps) echo "console themes engine engine/high_scores engine/recording verify" ;;
+    apps) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
     *) echo "?" ;;
   esac
 }
