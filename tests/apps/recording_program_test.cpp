@@ -184,6 +184,29 @@ TEST(RecordingAndReplay, AReplayShowsTheFramesOfTheGameRecorded) {
     }
 }
 
+// A run of two games replays game by game: the second, started by Y to
+// "Play again?", to the screen its recording stops at.
+TEST(RecordingAndReplay, ARunOfTwoGamesReplaysToTheFramesRecorded) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.ready());
+    const WholeGameRun trader = traderGame(kGravoltaTheme, stateAfterSeeding("0.01"));
+    std::vector<std::string> keys = trader.keys;
+    ASSERT_EQ(keys.back(), "N");
+    keys.back() = "Y";
+    keys.insert(keys.end(), {"b", "a", "3", "\r", "j", "4", " "});
+    const ProgramRun recorded = runWith(kGravolta, {"--record=two.rec", "--seed=0.01"}, keys);
+    ASSERT_EQ(recorded.status, -1);  // waiting for the next key
+    const std::string text = fileText("two.rec");
+    ASSERT_NE(text.find("\ngame 2\n"), std::string::npos);
+    const ProgramRun replayed = runWith(kGravolta, {"--replay=two.rec", "--replay-speed=0"}, {});
+    EXPECT_EQ(replayed.status, 0);
+    ASSERT_EQ(replayed.frames.size(), recorded.frames.size());
+    for (std::size_t i = 0; i < recorded.frames.size(); ++i) {
+        ASSERT_EQ(differenceBesideTheName(recorded.frames[i], replayed.frames[i]), "") << "frame " << i;
+    }
+    EXPECT_EQ(rowText(replayed.frames.back(), 1), rowText(recorded.frames.back(), 1));
+}
+
 // Cut after any line, a recording replays up to the cut: the frames shown are
 // those of the whole replay up to the screen that waited for the next key,
 // and a line says where the recording ended. Cut inside the header, it is
