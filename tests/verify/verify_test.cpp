@@ -135,6 +135,19 @@ TEST(Verify, TheKeptChecksStandForTheRulesVersion) {
     }
 }
 
+// From seed 60 the second day's event is the dare: taken, it ends the game.
+TEST(Verify, ATakenDareEndsTheGameAsADare) {
+    const std::vector<Key> keys{keys::space, Key::character('J'), Key::character('2'), Key::character('Y'),
+                                keys::space, keys::space,         Key::character('N')};
+    const Verification verified = verifyRecording(recordKeys("kavelmir", "60", "12-05-1996", keys), "d.rec");
+    EXPECT_TRUE(verified.ok) << verified.error;
+    ASSERT_EQ(verified.games.size(), 1U);
+    EXPECT_EQ(verified.games[0].end, "dare");
+    EXPECT_EQ(verified.games[0].days, 2);
+    EXPECT_FALSE(verified.games[0].dead);
+    EXPECT_FALSE(verified.games[0].name);
+}
+
 class VerifyRecorded : public ::testing::Test {
 protected:
     void SetUp() override {
