@@ -202,6 +202,10 @@ CommandLine wrong(std::vector<std::string> arguments, std::string_view err) {
 
 TEST_F(ProgramRuns, ATableOfCommandLines) {
     const std::string version = "{P} " KAVELMIR_VERSION "\n";
+    // A value of any length is shown with its middle cut out.
+    const std::string longSeed = "--seed=" + std::string(50'000, '1') + std::string(50'000, '2');
+    const std::string longSeedError = "{P}: invalid argument '" + std::string(58, '1') + "..." + std::string(58, '2') +
+                                      "' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} --help')\n";
     const std::vector<CommandLine> table = {
         // Playing needs a terminal; none is opened, and no score file made.
         {{}, 1, "", kNoTerminal},
@@ -248,6 +252,7 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         wrong({"--seed=86400"},
               "{P}: invalid argument '86400' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} "
               "--help')\n"),
+        wrong({longSeed}, longSeedError),
         wrong({"--daily", "--seed=1"},
               "{P}: options '--daily' and '--seed' cannot be used together (try '{P} --help')\n"),
         wrong({"--replay-speed=0"}, "{P}: option '--replay-speed' needs '--replay' (try '{P} --help')\n"),
