@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/key_tape.hpp"
 #include "engine/high_scores/notes.hpp"
 #include "engine/high_scores/table.hpp"
 #include "engine/state/run_context.hpp"
@@ -36,7 +35,7 @@ auto explainingTheWait(const RunContext& run, Step step) {
 }  // namespace
 
 void loadHighScores(RunContext& run) {
-    if (tapeIsPlaying()) {
+    if (isReplay(run)) {
         // A replay depends on nothing but its recording, and leaves the file
         // alone: its table starts empty and lives only in the run.
         run.highScores = HighScoreTable{};
@@ -56,7 +55,7 @@ void loadHighScores(RunContext& run) {
 }
 
 void checkHighScoresCanBeSaved(RunContext& run) {
-    if (tapeIsPlaying()) {
+    if (isReplay(run)) {
         return;  // a replay saves nothing, so any file will do
     }
     ScoreFileError failure;

@@ -4,6 +4,11 @@
 // is drawn, and a replay leaves the high-score file alone.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -64,7 +69,6 @@ ProgramRun runWith(const Edition& edition, std::vector<std::string> arguments, c
     scripted::reset();
     scripted::setLocalTime(clock);
     scripted::pushKeys(keys);
-    fixToday({});
     ProgramRun run;
     collected = &run.frames;
     scripted::setFrameWatcher(collectFrame);
@@ -91,10 +95,7 @@ void writeFile(const std::filesystem::path& path, std::string_view text) {
 
 // A whole game of the trader's from `randomState`, in the current directory's
 // high-score file.
-WholeGameRun traderGame(const Theme& theme, std::uint32_t randomState) {
-    fixToday({});
-    return playWholeGame(theme, randomState);
-}
+WholeGameRun traderGame(const Theme& theme, std::uint32_t randomState) { return playWholeGame(theme, randomState); }
 
 std::uint32_t stateAfterSeeding(std::string_view seed) {
     RandomSource random;
@@ -185,6 +186,29 @@ TEST(RecordingAndReplay, AReplayShowsTheFramesOfTheGameRecorded) {
     }
 }
 
+// A run of two games replays game by game: the second, started by Y to
+// "Play again?", to the screen its recording stops at.
+TEST(RecordingAndReplay, ARunOfTwoGamesReplaysToTheFramesRecorded) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.ready());
+    const WholeGameRun trader = traderGame(kGravoltaTheme, stateAfterSeeding("0.01"));
+    std::vector<std::string> keys = trader.keys;
+    ASSERT_EQ(keys.back(), "N");
+    keys.back() = "Y";
+    keys.insert(keys.end(), {"b", "a", "3", "\r", "j", "4", " "});
+    const ProgramRun recorded = runWith(kGravolta, {"--record=two.rec", "--seed=0.01"}, keys);
+    ASSERT_EQ(recorded.status, -1);  // waiting for the next key
+    const std::string text = fileText("two.rec");
+    ASSERT_NE(text.find("\ngame 2\n"), std::string::npos);
+    const ProgramRun replayed = runWith(kGravolta, {"--replay=two.rec", "--replay-speed=0"}, {});
+    EXPECT_EQ(replayed.status, 0);
+    ASSERT_EQ(replayed.frames.size(), recorded.frames.size());
+    for (std::size_t i = 0; i < recorded.frames.size(); ++i) {
+        ASSERT_EQ(differenceBesideTheName(recorded.frames[i], replayed.frames[i]), "") << "frame " << i;
+    }
+    EXPECT_EQ(rowText(replayed.frames.back(), 1), rowText(recorded.frames.back(), 1));
+}
+
 // Cut after any line, a recording replays up to the cut: the frames shown are
 // those of the whole replay up to the screen that waited for the next key,
 // and a line says where the recording ended. Cut inside the header, it is
@@ -206,7 +230,7 @@ TEST(RecordingAndReplay, ARecordingCutAfterAnyLineReplaysUpToThere) {
         writeFile("cut.rec", whole.substr(0, end + 1));
         const ProgramRun cut = runWith(kKavelmir, {"--replay=cut.rec", "--replay-speed=0"}, {});
         SCOPED_TRACE("cut after line " + std::to_string(line));
-        if (line < 4) {
+        if (line < 5) {
             EXPECT_EQ(cut.status, 1);
             EXPECT_TRUE(cut.frames.empty());
             EXPECT_EQ(scripted::framesShown(), 0);
@@ -224,7 +248,12 @@ TEST(RecordingAndReplay, ARecordingCutAfterAnyLineReplaysUpToThere) {
         EXPECT_TRUE(std::equal(cut.frames.begin(), cut.frames.end(), full.frames.begin()));
         framesBefore = cut.frames.size();
     }
-    EXPECT_EQ(line, 4 + static_cast<int>(keys.size()));
+    int checks = 0;
+    for (std::size_t at = whole.find("\ncheck "); at != std::string::npos; at = whole.find("\ncheck ", at + 1)) {
+        ++checks;
+    }
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(line, 5 + 1 + checks + static_cast<int>(keys.size()));  // the header, "game 1", the checks, the keys
     EXPECT_EQ(framesBefore, full.frames.size());
 }
 
@@ -240,7 +269,7 @@ TEST(RecordingAndReplay, DamagedRecordingsAreRefusedBeforeAnythingIsDrawn) {
         {"recording format 1\nprogram gravolta 1.0\nseed 1\ndate 12-05-1996\nSpace\n",
          "kavelmir: r.rec:2: a recording of 'gravolta', not of 'kavelmir'\n"},
         {"recording format 9\nprogram kavelmir 1.0\n",
-         "kavelmir: r.rec:1: a recording in format '9', this game reads format 1\n"},
+         "kavelmir: r.rec:1: a recording in format '9', this game reads formats 1 to 2\n"},
         {header + "Space\nB\nPgDn\n", "kavelmir: r.rec:7: unknown key name 'PgDn'\n"},
         {"recording format 1\nprogram kavelmir 1.0\nseed 90000\ndate 12-05-1996\n",
          "kavelmir: r.rec:3: a bad seed '90000' (seconds since midnight, 0 to 86399.99)\n"},
@@ -258,6 +287,71 @@ TEST(RecordingAndReplay, DamagedRecordingsAreRefusedBeforeAnythingIsDrawn) {
     const ProgramRun missing = runWith(kKavelmir, {"--replay=none.rec"}, {" "});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.errors, "kavelmir: cannot read the recording 'none.rec': No such file or directory\n");
+}
+
+// A disk that fills up under the recording, here in the middle of the name
+// typed for the table (the file may not grow past there; the table's 920
+// bytes fit): the game plays on with the screens
+// it always had, the table entry is saved, and once the game is over one
+// line says where the recording stopped and why, with status 1. What was
+// written replays.
+TEST(RecordingAndReplay, ARecordingThatCannotBeWrittenEndsButTheGameGoesOn) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.ready());
+    const WholeGameRun trader = traderGame(kKavelmirTheme, stateAfterSeeding("43200"));
+    ASSERT_TRUE(trader.enteredHighScores);
+    ASSERT_EQ(runWith(kKavelmir, {"--record=whole.rec", "--seed=43200"}, trader.keys).status, 0);
+    const std::string whole = fileText("whole.rec");
+    const std::size_t name = whole.find("[name]\n");
+    ASSERT_NE(name, std::string::npos);
+    const auto fileLimit = static_cast<rlim_t>(name + 10);  // "[name]", "T", and "r" without its newline
+    ASSERT_GT(fileLimit, 920U);
+    std::filesystem::remove("kavelmir.sco");
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        const rlimit limit{fileLimit, fileLimit};
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        const ProgramRun run = runWith(kKavelmir, {"--record=game.rec", "--seed=43200"}, trader.keys);
+        const std::string told =
+            std::to_string(run.status) + (run.frames == trader.frames ? " same\n" : " other\n") + run.errors;
+        (void)!::write(channel[1], told.data(), told.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string told;
+    char buffer[512];
+    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        told.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int waited = 0;
+    ASSERT_EQ(::waitpid(child, &waited, 0), child);
+
+    const std::string recording = fileText("game.rec");
+    EXPECT_EQ(recording.size(), fileLimit);
+    int keysWritten = 0;
+    for (std::size_t at = recording.find("\ndate "); (at = recording.find('\n', at + 1)) != std::string::npos;) {
+        const std::size_t end = recording.find('\n', at + 1);
+        const std::string_view line =
+            std::string_view(recording).substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        const bool mark = line.starts_with("check ") || line.starts_with("game ") || line == "[name]";
+        keysWritten += end != std::string::npos && !mark ? 1 : 0;
+    }
+    EXPECT_EQ(told, "1 same\nkavelmir: the recording stopped at key " + std::to_string(keysWritten + 1) +
+                        ": File too large\n");
+    const std::string table = fileText("kavelmir.sco");
+    EXPECT_EQ(table.size(), 920U);
+    EXPECT_NE(table.find("Trader"), std::string::npos);
+
+    const ProgramRun replayed = runWith(kKavelmir, {"--replay=game.rec", "--replay-speed=0"}, {});
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_TRUE(scripted::stopReason().ends_with(": the file ends inside this line, which is not played"))
+        << scripted::stopReason();
 }
 
 TEST(RecordingAndReplay, ARecordingNeverOverwritesAFile) {

@@ -7,6 +7,8 @@
 #   themes             engine/files (the game's own files, by the player's path)
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
 #   engine/state  <  engine/high_scores/file (draws nothing)  <  engine/high_scores
+#   verify             recordings checked without a terminal (the library for
+#                      a server brings the scripted device)
 #   apps
 #
 # A file may include files of its own folder and of the folders below it,
@@ -33,13 +35,14 @@ allowed() {
     engine/high_scores) echo "console themes engine/files engine/state engine/screens engine/high_scores/file" ;;
     engine/events) echo "console themes engine/files engine/state engine/screens" ;;
     engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
-    apps) echo "console themes engine engine/recording" ;;
+    verify) echo "console console/scripted themes engine engine/state engine/recording" ;;
+    apps) echo "console themes engine engine/state engine/recording verify" ;;
     *) echo "?" ;;
   esac
 }
 
-mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'apps/*.[ch]pp' 2>/dev/null ||
-                     find console engine themes apps -name '*.[ch]pp')
+mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'verify/*.[ch]pp' 'apps/*.[ch]pp' 2>/dev/null ||
+                     find console engine themes verify apps -name '*.[ch]pp')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
 
 status=0
