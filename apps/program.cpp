@@ -52,7 +52,8 @@ int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string
         writeError(program, read.error);
         return 1;
     }
-    const Verification verified = verifyRecordingOf(std::move(*read.text), path, program.name, theme);
+    const Verification verified =
+        verifyRecordingOf(std::move(*read.text), shownRecordingPath(path), program.name, theme);
     std::string lines;
     for (const VerifiedGame& game : verified.games) {
         lines += verifiedGameJson(game) + "\n";
@@ -103,7 +104,7 @@ int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& o
         }
         seed = parsed.recording->header.seed;
         run.date = parsed.recording->header.date;
-        TapeReplay replay = replayOf(std::move(*parsed.recording), *options.replayFile);
+        TapeReplay replay = replayOf(std::move(*parsed.recording), shownRecordingPath(*options.replayFile));
         replay.speed = options.replaySpeed.value_or(1);
         run.tape.play(std::move(replay));
     } else if (options.recordFile) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "console/recorded_step.hpp"
+#include "console/utf8.hpp"
 #include "engine/files/players_path.hpp"
 
 namespace kavelmir {
@@ -22,7 +23,7 @@ constexpr std::string_view kRulesLead = "rules ";
 constexpr std::string_view kSeedLead = "seed ";
 constexpr std::string_view kDateLead = "date ";
 
-std::string quotedPath(std::string_view path) { return "'" + std::string(path) + "'"; }
+std::string quotedPath(std::string_view path) { return "'" + shownRecordingPath(path) + "'"; }
 
 // A line of the file in a message, cut when long.
 std::string quoted(std::string_view text) {
@@ -298,7 +299,9 @@ ParsedRecording readRecordingFile(const std::string& path, std::string_view prog
     if (!read.text) {
         return ParsedRecording{std::nullopt, std::move(read.error)};
     }
-    return parseRecording(std::move(*read.text), program, path);
+    return parseRecording(std::move(*read.text), program, shownRecordingPath(path));
 }
+
+std::string shownRecordingPath(std::string_view path) { return cutInTheMiddle(path, kLongestShownText); }
 
 }  // namespace kavelmir

@@ -112,4 +112,7 @@ struct RecordingText {
 };
 [[nodiscard]] RecordingText readRecordingText(const std::string& path);
 
+// A recording's path as messages show it: a long one loses its middle.
+[[nodiscard]] std::string shownRecordingPath(std::string_view path);
+
 }  // namespace kavelmir

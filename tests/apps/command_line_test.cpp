@@ -206,6 +206,10 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
     const std::string longSeed = "--seed=" + std::string(50'000, '1') + std::string(50'000, '2');
     const std::string longSeedError = "{P}: invalid argument '" + std::string(58, '1') + "..." + std::string(58, '2') +
                                       "' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} --help')\n";
+    // So is a recording's path, whatever the option that names it.
+    const std::string longPath = std::string(150, 'a') + std::string(150, 'b');
+    const std::string longPathError = "{P}: cannot read the recording '" + std::string(58, 'a') + "..." +
+                                      std::string(58, 'b') + "': File name too long\n";
     const std::vector<CommandLine> table = {
         // Playing needs a terminal; none is opened, and no score file made.
         {{}, 1, "", kNoTerminal},
@@ -253,6 +257,8 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
               "{P}: invalid argument '86400' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} "
               "--help')\n"),
         wrong({longSeed}, longSeedError),
+        {{"--verify=" + longPath}, 1, "", longPathError},
+        {{"--replay=" + longPath}, 1, "", longPathError},
         wrong({"--daily", "--seed=1"},
               "{P}: options '--daily' and '--seed' cannot be used together (try '{P} --help')\n"),
         wrong({"--replay-speed=0"}, "{P}: option '--replay-speed' needs '--replay' (try '{P} --help')\n"),
