@@ -6,7 +6,7 @@
 #   console/browser    the browser device
 #   themes
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
-#   apps
+#   apps                 world (the world table's service and workers)
 #
 # A file may include files of its own folder and of the folders below it,
 # never of a folder above it or beside it; the screen core and the devices
@@ -30,12 +30,13 @@ allowed() {
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
     engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     apps) echo "console themes engine engine/high_scores engine/recording" ;;
+    world) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
     *) echo "?" ;;
   esac
 }
 
-mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'apps/*.[ch]pp' 2>/dev/null ||
-                     find console engine themes apps -name '*.[ch]pp')
+mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'apps/*.[ch]pp' \
+                     'world/*.[ch]pp' 2>/dev/null || find console engine themes apps world -name '*.[ch]pp')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
 
 status=0
