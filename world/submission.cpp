@@ -1,7 +1,7 @@
 #include "world/submission.hpp"
 
-#include <charconv>
 
+#include "console/recorded_step.hpp"
 #include "engine/recording/recording.hpp"
 #include "world/secrets.hpp"
 
@@ -48,34 +48,46 @@ InspectedSubmission inspectSubmission(std::string_view text) {
     if (name != "kavelmir" && name != "gravolta") {
         return {std::nullopt, lineReason(2, "a recording of another program")};
     }
-    ParsedRecording parsed = parseRecording(text, name, kSubmissionFileName);
+    ParsedRecording parsed = parseRecording(std::string(text), name, kSubmissionFileName);
     if (!parsed.recording) {
         return {std::nullopt, parsed.error};
     }
+    const Recording& recording = *parsed.recording;
     Submission submission;
     submission.edition = name;
-    submission.seed = seedText(parsed.recording->header.seed);
-    if (const auto rules = headerValue(text, "rules")) {
-        const auto [end, fault] = std::from_chars(rules->data(), rules->data() + rules->size(), submission.rules);
-        if (fault != std::errc{} || end != rules->data() + rules->size() || submission.rules < 1) {
-            return {std::nullopt, lineReason(3, "the rules line names no version")};
-        }
-    }
+    submission.rules = recording.header.rules;
+    submission.seed = seedText(recording.header.seed);
+    // The keys of game 1 (a first-format recording has no game lines: all
+    // of it), without the checks, which follow from the keys, and without
+    // the name typed for the table, which changes no score.
     std::string keys = submission.seed + "\n";
     bool inName = false;
-    for (const RecordedStep& step : parsed.recording->steps) {
-        if (step.startsName()) {
+    std::string_view body = std::string_view(recording.text).substr(recording.bodyStart);
+    while (!body.empty()) {
+        const std::size_t end = body.find('\n');
+        const std::string_view row = body.substr(0, end);
+        body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
+        const std::optional<RecordedStep> step = recordedStepFrom(row, recording.header.format >= 2);
+        if (!step) {
+            continue;
+        }
+        if (step->kind == RecordedStep::Kind::game && step->value > 1) {
+            break;
+        }
+        if (step->kind == RecordedStep::Kind::nameEntry) {
             inName = true;
             continue;
         }
-        if (inName) {
-            const std::string key = recordingKeyLine(step.key);
-            if (key == "Enter\n" || key == "Esc\n") {
-                inName = false;
-            }
+        if (step->kind != RecordedStep::Kind::key) {
             continue;
         }
-        keys += recordingKeyLine(step.key);
+        const std::string key = recordedStepLine(*step);
+        if (inName) {
+            inName = key != "Enter" && key != "Esc";
+            continue;
+        }
+        keys += key;
+        keys += '\n';
     }
     submission.keysDigest = sha256(keys);
     return {std::move(submission), {}};
