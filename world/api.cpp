@@ -316,9 +316,32 @@ Response Api::handle(const Request& request) {
         Response response = route(request, *connection);
         const std::lock_guard lock{poolMutex_};
         pool_.push_back(std::move(connection));
+        if (databaseAway_) {
+            databaseAway_ = false;
+            std::fprintf(stderr, "kavelmir-world: the database answers again\n");
+        }
         return response;
+    } catch (const pqxx::sql_error& fault) {
+        // A statement refused by a database that is there: a fault of this
+        // service, said in its log; the connection stays of use.
+        const std::string state = fault.sqlstate();
+        const bool away = state.starts_with("08") || state.starts_with("57") || state.starts_with("53");
+        if (!away && connection && connection->is_open()) {
+            std::fprintf(stderr, "kavelmir-world: a statement failed (%s): %s\n", loggedText(state).c_str(),
+                         loggedText(fault.what(), 300).c_str());
+            const std::lock_guard lock{poolMutex_};
+            pool_.push_back(std::move(connection));
+            return errorResponse(500, "the service failed; it is said in its log");
+        }
+        const std::lock_guard lock{poolMutex_};
+        databaseAway_ = true;
+        return unavailable();
     } catch (const pqxx::failure& fault) {
-        std::fprintf(stderr, "kavelmir-world: database: %s\n", loggedText(fault.what(), 300).c_str());
+        const std::lock_guard lock{poolMutex_};
+        if (!databaseAway_) {
+            databaseAway_ = true;
+            std::fprintf(stderr, "kavelmir-world: database: %s\n", loggedText(fault.what(), 300).c_str());
+        }
         return unavailable();
     }
 }
