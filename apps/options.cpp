@@ -11,7 +11,7 @@ namespace kavelmir {
 
 namespace {
 
-enum class OptionName { help, version, scores, scoreFile, palette, seed, daily, record, replay, replaySpeed };
+enum class OptionName { help, version, scores, scoreFile, palette, seed, daily, record, replay, replaySpeed, verify };
 
 struct KnownOption {
     std::string_view name;  // without the leading "--"
@@ -19,7 +19,7 @@ struct KnownOption {
     bool takesValue;
 };
 
-constexpr std::array<KnownOption, 10> kOptions{{
+constexpr std::array<KnownOption, 11> kOptions{{
     {"help", OptionName::help, false},
     {"version", OptionName::version, false},
     {"scores", OptionName::scores, false},
@@ -30,6 +30,7 @@ constexpr std::array<KnownOption, 10> kOptions{{
     {"record", OptionName::record, true},
     {"replay", OptionName::replay, true},
     {"replay-speed", OptionName::replaySpeed, true},
+    {"verify", OptionName::verify, true},
 }};
 
 constexpr int kFastestReplaySpeed = 1000;
@@ -83,12 +84,14 @@ std::optional<std::string> takeValue(const KnownOption& known, std::string_view 
     switch (known.id) {
     case OptionName::scoreFile:
     case OptionName::record:
-    case OptionName::replay: {
+    case OptionName::replay:
+    case OptionName::verify: {
         if (value.empty()) {
             return "option " + quoted(option) + " needs a file name";
         }
         std::optional<std::string>& file = known.id == OptionName::scoreFile ? options.scoreFile
                                            : known.id == OptionName::record  ? options.recordFile
+                                           : known.id == OptionName::verify  ? options.verifyFile
                                                                              : options.replayFile;
         file = std::string(value);
         return std::nullopt;
@@ -125,6 +128,23 @@ std::optional<std::string> clashOf(const ProgramOptions& options) {
     const auto clash = [](std::string_view one, std::string_view other) {
         return "options " + quoted(one) + " and " + quoted(other) + " cannot be used together";
     };
+    if (options.verifyFile) {
+        // A verification plays nothing but its recording, on no terminal.
+        const std::pair<bool, std::string_view> others[] = {
+            {options.scoreFile.has_value(), "--score-file"},
+            {options.palette.has_value(), "--palette"},
+            {options.seed.has_value(), "--seed"},
+            {options.daily, "--daily"},
+            {options.recordFile.has_value(), "--record"},
+            {options.replayFile.has_value(), "--replay"},
+            {options.replaySpeed.has_value(), "--replay-speed"},
+        };
+        for (const auto& [given, other] : others) {
+            if (given) {
+                return clash("--verify", other);
+            }
+        }
+    }
     if (options.daily && options.seed) {
         return clash("--daily", "--seed");
     }
@@ -207,6 +227,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
         options.action = ProgramAction::version;
     } else if (scores) {
         options.action = ProgramAction::scores;
+    } else if (options.verifyFile) {
+        options.action = ProgramAction::verify;
     }
     return ParsedCommandLine{options, {}};
 }
@@ -228,13 +250,15 @@ std::string usageText(const ProgramInfo& program) {
            "                            resumes, Esc or Q ends it; no score is saved\n"
            "  --replay-speed=N        replay N times faster than 4 keys a second;\n"
            "                            0 for as fast as the terminal takes\n"
+           "  --verify=FILE           replay the recording in FILE without a terminal and\n"
+           "                            print each game's end as a line of JSON\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n"
            "\n"
            "Exit status: 0 when the player stops (N to \"Play again?\") and after --help,\n"
            "--version or --scores; 1 when there is no terminal, the high-score file\n"
-           "cannot be used, or a recording cannot be made or read; 2 for a wrong command\n"
-           "line.\n";
+           "cannot be used, or a recording cannot be made, written or read, or does not\n"
+           "verify; 2 for a wrong command line.\n";
 }
 
 std::string_view programVersion() { return KAVELMIR_VERSION; }

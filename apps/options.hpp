@@ -15,8 +15,8 @@
 namespace kavelmir {
 
 // What a run does. Of several asked for, --help wins, then --version, then
-// --scores; without any of them the game is played.
-enum class ProgramAction { play, help, version, scores };
+// --scores, then --verify; without any of them the game is played.
+enum class ProgramAction { play, help, version, scores, verify };
 
 struct ProgramOptions {
     ProgramAction action = ProgramAction::play;
@@ -32,6 +32,8 @@ struct ProgramOptions {
     // --replay-speed: so many times the pace of about 4 keys a second; 0 as
     // fast as the terminal takes. Only with --replay.
     std::optional<int> replaySpeed;
+    // --verify: the recording to verify, with no other game option.
+    std::optional<std::string> verifyFile;
 };
 
 // The outcome of reading the arguments: the options, or what is wrong with

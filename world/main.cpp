@@ -18,14 +18,11 @@
 #include <pqxx/pqxx>
 
 #include "world/api.hpp"
+#include "world/replay.hpp"
 #include "world/server.hpp"
 #include "world/store.hpp"
 #include "world/text.hpp"
 #include "world/worker.hpp"
-
-#ifdef KAVELMIR_WORLD_VERIFIER
-#include "world/replay.hpp"
-#endif
 
 namespace {
 
@@ -170,7 +167,6 @@ int serveMode(const Arguments& arguments) {
 }
 
 int workMode(const Arguments& arguments) {
-#ifdef KAVELMIR_WORLD_VERIFIER
     WorkerOptions options;
     options.database = database(arguments);
     if (const auto found = arguments.values.find("--name"); found != arguments.values.end()) {
@@ -183,11 +179,6 @@ int workMode(const Arguments& arguments) {
     options.limits.memoryBytes =
         static_cast<std::size_t>(number(arguments, "--replay-memory", 1024, 16)) * (std::size_t{1} << 20);
     return runWorker(options, replayRules(), replayOutcome);
-#else
-    (void)arguments;
-    std::fprintf(stderr, "kavelmir-world: this build has no verifier; it cannot work the queue\n");
-    return 1;
-#endif
 }
 
 }  // namespace

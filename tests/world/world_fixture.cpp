@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ Process::Process(const std::vector<std::string>& arguments, bool keepOutput) {
         throw std::runtime_error("no fork");
     }
     if (pid_ == 0) {
+        // A test that dies takes its programs with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (keepOutput) {
             dup2(pipeEnds[1], STDOUT_FILENO);
         } else {
