@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -324,7 +323,7 @@ Response Api::handle(const Request& request) {
     } catch (const pqxx::sql_error& fault) {
         // A statement refused by a database that is there: a fault of this
         // service, said in its log; the connection stays of use.
-        const std::string state = fault.sqlstate();
+        const std::string& state = fault.sqlstate();
         const bool away = state.starts_with("08") || state.starts_with("57") || state.starts_with("53");
         if (!away && connection && connection->is_open()) {
             std::fprintf(stderr, "kavelmir-world: a statement failed (%s): %s\n", loggedText(state).c_str(),
@@ -449,11 +448,13 @@ Response Api::siteFile(const Request& request) const {
     if (!site_ || !plain || type == types.end()) {
         return errorResponse(404, "no such page");
     }
-    std::ifstream file(*site_ / name, std::ios::binary);
+    std::ifstream file(*site_ / name, std::ios::binary | std::ios::ate);
     if (!file) {
         return errorResponse(404, "no such page");
     }
-    std::string body{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string body(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(body.data(), static_cast<std::streamsize>(body.size()));
     Response response{200, std::string(type->second), std::move(body), {}};
     response.headers.emplace_back("Content-Security-Policy", kSitePolicy);
     response.headers.emplace_back("Cache-Control", "no-cache");
