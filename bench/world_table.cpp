@@ -119,8 +119,8 @@ void submitToListed(unsigned short port, const std::string& game) {
         std::this_thread::sleep_for(std::chrono::milliseconds{20});
     }
     std::vector<double> waits;
-    for (const auto& row : query("SELECT extract(epoch FROM verified - arrived) FROM runs WHERE id >= $1::bigint",
-                                 {first})) {
+    for (const auto& row :
+         query("SELECT extract(epoch FROM verified - arrived) FROM runs WHERE id >= $1::bigint", {first})) {
         waits.push_back(std::stod(row[0]));
     }
     std::printf("submit->listed at 100/s with 2 workers: median %.1f ms, p99 %.1f ms (%zu runs)\n",
@@ -172,13 +172,14 @@ void boardReads(unsigned short port) {
 
 int main() {
     const std::string game = wholeGame("43200");
-    const Service service({"--claims-per-minute=1000000", "--runs-per-minute=1000000", "--threads=4",
-                           "--database-connections=16"});
+    const Service service(
+        {"--claims-per-minute=1000000", "--runs-per-minute=1000000", "--threads=4", "--database-connections=16"});
     verifiedPerSecond(service.port(), game);
     submitToListed(service.port(), game);
     // Some counted games for the board to show.
     const Process worker(workerCommand());
-    const std::string seed = field(request(service.port(), {"GET", "/v1/daily/today?edition=kavelmir", {}, {}, {}}).body, "seed");
+    const std::string seed =
+        field(request(service.port(), {"GET", "/v1/daily/today?edition=kavelmir", {}, {}, {}}).body, "seed");
     for (int i = 0; i < 20; ++i) {
         submitAll(service.port(), claimPlayer(service.port(), "Board"), {copies(wholeGame(seed), 1).front()});
     }
