@@ -4,9 +4,11 @@
 //
 //   tests/world/with_world.sh build/bench - --workers=0 -- build/bench/bench/world_table
 //
-//   verified/s      2,000 recordings queued, then 1, 2 and 4 workers started:
+//   verified/s      2,000 recordings of 40 players queued, then 1, 2 and 4
+//                   workers started:
 //                   recordings verified a second from the first worker's start
-//                   to the empty queue (each replay in a forked child)
+//                   to the empty queue (each replay in a forked
+//                   child, each batch of 16 completed in one transaction)
 //   submit->listed  100 submissions a second for 10 s with 2 workers up: the
 //                   time from a run's arrival to its verification, both by the
 //                   database's clock; median and 99th percentile
@@ -88,8 +90,13 @@ double percentile(std::vector<double> values, double share) {
 
 void verifiedPerSecond(unsigned short port, const std::string& game) {
     for (const int workers : {1, 2, 4}) {
-        const std::string secret = claimPlayer(port, "Bench");
-        submitAll(port, secret, copies(game, 2000));
+        // Forty players' games, as a day's queue holds many players'.
+        const std::vector<std::string> recordings = copies(game, 2000);
+        for (std::size_t from = 0; from < recordings.size(); from += 50) {
+            submitAll(port, claimPlayer(port, "Bench"),
+                      std::vector<std::string>(recordings.begin() + static_cast<long>(from),
+                                               recordings.begin() + static_cast<long>(from + 50)));
+        }
         const auto start = Clock::now();
         std::vector<std::unique_ptr<Process>> running;
         for (int i = 0; i < workers; ++i) {
