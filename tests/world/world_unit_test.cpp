@@ -106,7 +106,8 @@ TEST(WorldIsolation, GivesTheAnswerOrSaysWhatWentWrongAndLivesOn) {
         },
         limits);
     EXPECT_FALSE(crashed.output);
-    EXPECT_EQ(crashed.failure, "the replay crashed (signal 11)");
+    // (AddressSanitizer turns the fault into an abort: signal 6.)
+    EXPECT_TRUE(crashed.failure.starts_with("the replay crashed (signal ")) << crashed.failure;
 
     const IsolatedResult late = runIsolated(
         []() -> std::string {

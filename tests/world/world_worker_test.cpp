@@ -182,6 +182,54 @@ TEST_F(WorldWorkers, ListWholeGamesOfBothEditionsWithWhatTheirKeysGive) {
     }
 }
 
+std::string endedGame(const std::string& edition, const std::string& seed);
+
+TEST_F(WorldWorkers, CountOneGameOfAPlayerADay) {
+    const Process worker(workerCommand());
+    // Today's seeds made ones no other test plays, so that no game here is
+    // a copy of another test's.
+    for (const char* edition : {"gravolta", "kavelmir"}) {
+        (void)request(port(), {"GET", std::string("/v1/daily/today?edition=") + edition, {}, {}, {}});
+    }
+    query(
+        "UPDATE days SET seed = CASE edition WHEN 'gravolta' THEN '55555.55' ELSE '55555.56' END "
+        "WHERE day = (now() AT TIME ZONE 'UTC')::date");
+    const std::string seed =
+        json::parse(request(port(), {"GET", "/v1/daily/today?edition=gravolta", {}, {}, {}}).body)["seed"];
+    // The player's game, its second game of the day (here the same keys
+    // under another header) and another player's copy of it: each under a
+    // date no other test's recording has.
+    const std::string ended = endedGame("gravolta", seed);
+    const auto dated = [&](const char* date) {
+        std::string text = ended;
+        return text.replace(text.find("12-26-2026"), 10, date);
+    };
+    const std::string game = dated("02-01-2027");
+    const std::string again = dated("02-02-2027");
+    const std::string copy = dated("02-03-2027");
+    const std::string secret = claimPlayer(port(), "Once a day");
+    const Reply first = submit(port(), secret, game);
+    const Reply second = submit(port(), secret, again);
+    const Reply third = submit(port(), claimPlayer(port(), "Late copier"), copy);
+    const json counted = finished(port(), field(first.body, "run"));
+    const json notAgain = finished(port(), field(second.body, "run"));
+    const json notCopied = finished(port(), field(third.body, "run"));
+    EXPECT_EQ(counted["counted"], true) << counted.dump();
+    for (const json& view : {notAgain, notCopied}) {
+        EXPECT_EQ(view["state"], "verified");
+        EXPECT_EQ(view["net_worth"], counted["net_worth"]);
+        EXPECT_EQ(view["counted"], false);
+    }
+    EXPECT_NE(std::string(notAgain["reason"]).find("already has a counted game"), std::string::npos) << notAgain.dump();
+    EXPECT_NE(std::string(notCopied["reason"]).find("same game"), std::string::npos) << notCopied.dump();
+    // The other edition's day is its own.
+    const std::string kavelmirSeed =
+        json::parse(request(port(), {"GET", "/v1/daily/today?edition=kavelmir", {}, {}, {}}).body)["seed"];
+    std::string otherEdition = endedGame("kavelmir", kavelmirSeed);
+    const Reply other = submit(port(), secret, otherEdition.replace(otherEdition.find("12-26-2026"), 10, "02-04-2027"));
+    EXPECT_EQ(finished(port(), field(other.body, "run"))["counted"], true);
+}
+
 // A game of `edition` on `seed` that ends, as a recording.
 std::string endedGame(const std::string& edition, const std::string& seed) {
     return recordKeys(edition, seed, "12-26-2026", traderKeys(edition, seed));
