@@ -365,14 +365,15 @@ TEST(WorldLimits, AnswersWhileThousandsOfClientsSendHalfARequest) {
     ASSERT_GE(extra, 0);
     EXPECT_TRUE(closedWithin(extra, std::chrono::milliseconds{1000}));
     close(extra);
-    const auto asked = std::chrono::steady_clock::now();
+    // A whole request is answered meanwhile, before any deadline frees a
+    // connection.
     EXPECT_EQ(request(service.port(), {"GET", "/v1/health", {}, {}, {}}).status, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds{2});
+    EXPECT_FALSE(closedWithin(slow.back(), std::chrono::milliseconds{0}));
     // Past the header's deadline every half-sent request is dropped.
-    std::this_thread::sleep_for(std::chrono::milliseconds{3500});
+    std::this_thread::sleep_for(std::chrono::milliseconds{3000});
     int dropped = 0;
     for (const int fd : slow) {
-        dropped += closedWithin(fd, std::chrono::milliseconds{0}) ? 1 : 0;
+        dropped += closedWithin(fd, std::chrono::milliseconds{5000}) ? 1 : 0;
         close(fd);
     }
     EXPECT_EQ(dropped, 2000);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
 
 #include "console/key_names.hpp"
 #include "console/scripted/controls.hpp"
@@ -21,6 +22,7 @@
 #include "tests/world/world_fixture.hpp"
 #include "themes/theme.hpp"
 #include "verify/verify.hpp"
+#include "world/store.hpp"
 
 namespace kavelmir::world::test {
 namespace {
@@ -131,6 +133,13 @@ TEST_F(WorldWorkers, ListWholeGamesOfBothEditionsWithWhatTheirKeysGive) {
             ASSERT_EQ(table.size(), 920U);
             EXPECT_NE(table.find(std::string(view["player"])), std::string::npos);
         }
+        const json best = json::parse(request(port(), {"GET", "/v1/best?edition=" + edition, {}, {}, {}}).body);
+        const auto listed = std::find_if(best["entries"].begin(), best["entries"].end(),
+                                         [&](const json& e) { return e["run"].dump() == run; });
+        ASSERT_NE(listed, best["entries"].end()) << best.dump();
+        EXPECT_EQ((*listed)["day"], day);
+        EXPECT_TRUE(std::is_sorted(best["entries"].begin(), best["entries"].end(),
+                                   [](const json& a, const json& b) { return a["net_worth"] > b["net_worth"]; }));
         const Reply back = request(port(), {"GET", "/v1/runs/" + run + ".rec", {}, {bearer(secret)}, {}});
         EXPECT_EQ(back.status, 200);
         EXPECT_EQ(back.body, recording);
@@ -299,6 +308,42 @@ TEST_F(WorldWorkers, LeaveRecordingsOfOtherRulesQueued) {
     EXPECT_EQ(waiting["state"], "queued");
     EXPECT_NE(std::string(waiting["reason"]).find("no worker verifies rules 99"), std::string::npos) << waiting.dump();
     EXPECT_EQ(query("SELECT attempts FROM runs WHERE id = $1::bigint", {field(other.body, "run")})[0][0], "0");
+}
+
+TEST_F(WorldWorkers, CompleteAJobOnlyWhileItsLeaseIsTheirs) {
+    // A run of rules no worker has, claimed by hand as a worker would.
+    std::string recording = endedGame("kavelmir", "66.66");
+    recording.replace(recording.find("\nrules 1\n"), 9, "\nrules 77\n");
+    const Reply queuedReply = submit(port(), claimPlayer(port(), "Leased"), recording);
+    ASSERT_EQ(queuedReply.status, 202) << queuedReply.body;
+    const std::int64_t run = std::stoll(field(queuedReply.body, "run"));
+    pqxx::connection connection{environment("WORLD_WORKER_URL")};
+    const auto claim = [&](const std::string& token) {
+        pqxx::work work{connection};
+        std::vector<Job> jobs = claimJobs(work, 77, token, 1, 10);
+        work.commit();
+        return jobs.size();
+    };
+    const auto complete = [&](const std::string& token) {
+        Outcome outcome;
+        outcome.reason = "test";
+        pqxx::work work{connection};
+        const bool done = completeJob(work, run, token, outcome, "by hand");
+        work.commit();
+        return done;
+    };
+    EXPECT_EQ(claim("slow"), 1U);
+    EXPECT_EQ(claim("eager"), 0U);  // held by its lease
+    std::this_thread::sleep_for(std::chrono::milliseconds{1500});
+    EXPECT_EQ(claim("heir"), 1U);
+    EXPECT_FALSE(complete("slow"));  // its lease went to another
+    EXPECT_TRUE(complete("heir"));
+    EXPECT_FALSE(complete("heir"));  // done once
+    EXPECT_EQ(query("SELECT count(*) FROM verifications WHERE run_id = $1::bigint", {std::to_string(run)})[0][0], "1");
+    // A worker's role cannot change who played or what was played.
+    pqxx::work work{connection};
+    EXPECT_THROW(work.exec_params("UPDATE runs SET recording = 'x', player_id = 1 WHERE id = $1", run),
+                 pqxx::insufficient_privilege);
 }
 
 // `count` recordings of one short game, each with a date of its own (the
