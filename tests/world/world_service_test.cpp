@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -268,6 +269,32 @@ TEST_F(WorldService, ChangesNothingForSqlTextInAnyField) {
     EXPECT_EQ(statuses, (std::vector<int>{201, 400, 404, 404, 404, 401}));
     EXPECT_EQ(std::stoi(query("SELECT count(*) FROM players")[0][0]), std::stoi(before) + 1);
     EXPECT_EQ(query("SELECT name FROM players WHERE name = $1", {sql}).size(), 1U);
+}
+
+TEST(WorldSite, ServesTheSitesOwnFilesWithItsPolicy) {
+    char folder[] = "/tmp/kavelmir-site.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::ofstream(std::string(folder) + "/index.html") << "<!doctype html><title>t</title>";
+    std::ofstream(std::string(folder) + "/game.js") << "let x = 1;";
+    std::ofstream(std::string(folder) + "/.hidden.txt") << "secret";
+    std::ofstream(std::string(folder) + "/notes.md") << "no type";
+    {
+        const Service service({std::string("--site=") + folder});
+        const Reply index = request(service.port(), {"GET", "/", {}, {}, {}});
+        EXPECT_EQ(index.status, 200);
+        EXPECT_EQ(index.body, "<!doctype html><title>t</title>");
+        EXPECT_EQ(index.headers.at("content-type"), "text/html; charset=utf-8");
+        EXPECT_NE(index.headers.at("content-security-policy").find("connect-src 'self'"), std::string::npos);
+        EXPECT_EQ(index.headers.at("x-content-type-options"), "nosniff");
+        EXPECT_EQ(request(service.port(), {"GET", "/game.js", {}, {}, {}}).headers.at("content-type"),
+                  "text/javascript; charset=utf-8");
+        for (const char* target : {"/.hidden.txt", "/notes.md", "/../../etc/passwd", "/%2e%2e/etc/hosts.txt",
+                                   "/sub/index.html", "/missing.html"}) {
+            EXPECT_EQ(request(service.port(), {"GET", target, {}, {}, {}}).status, 404) << target;
+        }
+        EXPECT_EQ(request(service.port(), {"POST", "/index.html", "x", {}, {}}).status, 405);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(WorldLimits, LimitsClaimsAndSubmissionsPerAddress) {
