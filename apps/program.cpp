@@ -47,12 +47,12 @@ int answer(const ProgramInfo& program, const std::string& text) {
 // --verify: the recording's games as JSON Lines on standard output, and
 // status 0 only when the whole recording played and every check agreed.
 int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string& path) {
-    const RecordingText read = readRecordingText(path);
+    RecordingText read = readRecordingText(path);
     if (!read.text) {
         writeError(program, read.error);
         return 1;
     }
-    const Verification verified = verifyRecordingOf(*read.text, path, program.name, theme);
+    const Verification verified = verifyRecordingOf(std::move(*read.text), path, program.name, theme);
     std::string lines;
     for (const VerifiedGame& game : verified.games) {
         lines += verifiedGameJson(game) + "\n";
@@ -65,8 +65,14 @@ int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string
     return written;
 }
 
+// The table as text; a wait for another program that holds the file is
+// explained on standard error, since standard output is the table.
 int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
-    const HighScoreListing listing = listHighScores(scoreFile);
+    HighScoreListing listing = listHighScores(scoreFile, LockWait::briefly);
+    if (listing.heldByAnother) {
+        writeError(program, "waiting for " + *listing.heldByAnother + ", which another program is using...");
+        listing = listHighScores(scoreFile, LockWait::untilFree);
+    }
     if (listing.error) {
         writeError(program, *listing.error);
         return 1;
