@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
-#include "engine/high_scores/listing.hpp"
 #include "engine/high_scores/file/record.hpp"
+#include "engine/high_scores/listing.hpp"
 #include "world/secrets.hpp"
 #include "world/store.hpp"
 #include "world/submission.hpp"
