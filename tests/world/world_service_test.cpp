@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
 
 #include "tests/world/world_fixture.hpp"
 
@@ -269,6 +271,35 @@ TEST_F(WorldService, ChangesNothingForSqlTextInAnyField) {
     EXPECT_EQ(statuses, (std::vector<int>{201, 400, 404, 404, 404, 401}));
     EXPECT_EQ(std::stoi(query("SELECT count(*) FROM players")[0][0]), std::stoi(before) + 1);
     EXPECT_EQ(query("SELECT name FROM players WHERE name = $1", {sql}).size(), 1U);
+}
+
+TEST(WorldMigrations, ApplyEachMigrationOnceHoweverManyStepsRunTogether) {
+    // A database of its own, migrated by four steps started at once.
+    {
+        pqxx::connection connection{environment("WORLD_OWNER_URL")};
+        pqxx::nontransaction work{connection};
+        work.exec("DROP DATABASE IF EXISTS kavelmir_world_migrations");
+        work.exec("CREATE DATABASE kavelmir_world_migrations");
+    }
+    std::string url = environment("WORLD_OWNER_URL");
+    url.replace(url.find("dbname=kavelmir_world"), 21, "dbname=kavelmir_world_migrations");
+    std::vector<std::unique_ptr<Process>> steps;
+    for (int i = 0; i < 4; ++i) {
+        steps.push_back(std::make_unique<Process>(
+            std::vector<std::string>{environment("WORLD_PROGRAM"), "migrate", "--database=" + url}, true));
+    }
+    std::vector<std::string> said;
+    for (const auto& step : steps) {
+        said.push_back(step->firstLine(std::chrono::seconds{30}).value_or("nothing"));
+    }
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "kavelmir-world: 0 migrations applied", "kavelmir-world: 0 migrations applied",
+                        "kavelmir-world: 0 migrations applied", "kavelmir-world: 1 migration applied"}));
+    steps.clear();
+    pqxx::connection connection{url};
+    pqxx::nontransaction look{connection};
+    EXPECT_EQ(look.exec("SELECT count(*) FROM schema_migrations")[0][0].as<int>(), 1);
 }
 
 TEST(WorldSite, ServesTheSitesOwnFilesWithItsPolicy) {
