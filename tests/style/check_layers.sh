@@ -9,7 +9,7 @@
 #   engine/state  <  engine/high_scores/file (draws nothing)  <  engine/high_scores
 #   verify             recordings checked without a terminal (the library for
 #                      a server brings the scripted device)
-#   apps
+#   apps               world (the world table's service and workers)
 #
 # A file may include files of its own folder and of the folders below it,
 # never of a folder above it or beside it; the screen core and the devices
@@ -37,12 +37,13 @@ allowed() {
     engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     verify) echo "console console/scripted themes engine engine/state engine/recording" ;;
     apps) echo "console themes engine engine/state engine/recording verify" ;;
+    world) echo "console themes engine engine/state engine/high_scores engine/high_scores/file engine/recording verify" ;;
     *) echo "?" ;;
   esac
 }
 
-mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'verify/*.[ch]pp' 'apps/*.[ch]pp' 2>/dev/null ||
-                     find console engine themes verify apps -name '*.[ch]pp')
+mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'verify/*.[ch]pp' 'apps/*.[ch]pp' \
+                     'world/*.[ch]pp' 2>/dev/null || find console engine themes verify apps world -name '*.[ch]pp')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
 
 status=0
