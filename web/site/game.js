@@ -9,6 +9,7 @@ import { makeTouchRow } from './touch.js';
 import { keepTableInStorage, loadTable, makeTableStore } from './storage.js';
 import { confirm, say } from './messages.js';
 import { loadProgram, makeDeviceCalls } from './bridge.js';
+import { keepForOffline } from './offline.js';
 
 const element = (id) => document.getElementById(id);
 
@@ -163,7 +164,7 @@ export function startGame({ program, database, randomState = -1, today = null })
     if (document.visibilityState === 'hidden') table?.storeNow();
   });
 
-  loadProgram(calls, {
+  keepForOffline().then(() => loadProgram(calls, {
     preRun(Module) {
       Module.addRunDependency('table');
       loading.then((loaded) => {
@@ -185,5 +186,5 @@ export function startGame({ program, database, randomState = -1, today = null })
     },
     onAbort: () => cannotStart('it stopped on an error of its own.'),
     failed: () => cannotStart('its program could not be loaded.'),
-  });
+  }));
 }
