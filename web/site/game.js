@@ -9,7 +9,7 @@ import { makeTouchRow } from './touch.js';
 import { keepTableInStorage, loadTable, makeTableStore } from './storage.js';
 import { confirm, say } from './messages.js';
 import { loadProgram, makeDeviceCalls } from './bridge.js';
-import { keepForOffline } from './offline.js';
+import { keepForOffline, switchToWaitingBuild } from './offline.js';
 
 const element = (id) => document.getElementById(id);
 
@@ -120,7 +120,10 @@ export function startGame({ program, database, randomState = -1, today = null })
 
   const events = {
     frame() {
-      if (++framesShown === 1) started.firstFrameAt = performance.now();
+      if (++framesShown > 1) return;
+      started.firstFrameAt = performance.now();
+      // Set up for offline play once the game is on the screen, not before.
+      setTimeout(keepForOffline, 0);
     },
     wait() {
       if (started.firstWaitAt === null) started.firstWaitAt = performance.now();
@@ -164,7 +167,8 @@ export function startGame({ program, database, randomState = -1, today = null })
     if (document.visibilityState === 'hidden') table?.storeNow();
   });
 
-  keepForOffline().then(() => loadProgram(calls, {
+  switchToWaitingBuild();
+  loadProgram(calls, {
     preRun(Module) {
       Module.addRunDependency('table');
       loading.then((loaded) => {
@@ -186,5 +190,5 @@ export function startGame({ program, database, randomState = -1, today = null })
     },
     onAbort: () => cannotStart('it stopped on an error of its own.'),
     failed: () => cannotStart('its program could not be loaded.'),
-  }));
+  });
 }
