@@ -47,19 +47,18 @@ export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1
   };
 }
 
-// Loads the program with `calls` as its device; `hooks` are the runtime's
-// (preRun, onExit, onAbort, a failed load).
-export function loadProgram(calls, { preRun, onExit, onAbort, failed }) {
-  window.Module = {
-    kavelmirPage: calls,
-    print: () => {},
-    printErr: (text) => console.warn(text),
-    preRun: [() => preRun(window.Module)],
-    onExit,
-    onAbort,
-  };
-  const script = document.createElement('script');
-  script.src = 'program.js';
-  script.addEventListener('error', failed);
-  document.body.append(script);
+// Hands the program (started by program_setup.js and program.js from the
+// page itself) `calls` as its device; `hooks` are the runtime's: preRun
+// (which may return a promise the start waits for), onExit, onAbort, and
+// `failed` for a program that could not be loaded.
+export function startProgram(calls, { preRun, onExit, onAbort, failed }) {
+  const { Module } = window;
+  Module.kavelmirPage = calls;
+  Module.onExit = onExit;
+  Module.onAbort = onAbort;
+  Module.loadFailedNow = failed;
+  if (Module.loadFailed) failed();
+  const start = () => Promise.resolve(preRun(Module)).then(() => Module.removeRunDependency('page'));
+  if (Module.waitingForPage) start();
+  else Module.pageArrived = start;
 }

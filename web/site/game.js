@@ -8,7 +8,7 @@ import { listenToKeyboard, makeKeys } from './keys.js';
 import { makeTouchRow } from './touch.js';
 import { keepTableInStorage, loadTable, makeTableStore } from './storage.js';
 import { confirm, say } from './messages.js';
-import { loadProgram, makeDeviceCalls } from './bridge.js';
+import { makeDeviceCalls, startProgram } from './bridge.js';
 import { keepForOffline, switchToWaitingBuild } from './offline.js';
 
 const element = (id) => document.getElementById(id);
@@ -168,19 +168,15 @@ export function startGame({ program, database, randomState = -1, today = null })
   });
 
   switchToWaitingBuild();
-  loadProgram(calls, {
-    preRun(Module) {
-      Module.addRunDependency('table');
-      loading.then((loaded) => {
-        table = keepTableInStorage(Module.FS, store, loaded, say);
-        if (loaded.damaged !== null) {
-          say(`The high-score table stored in this browser was damaged: it is kept aside as ${loaded.damaged} ` +
-            '("Export the damaged table" saves it), and the game starts with an empty table.');
-        }
-        element('export-damaged').hidden = loaded.kept.length === 0;
-        Module.removeRunDependency('table');
-      });
-    },
+  startProgram(calls, {
+    preRun: (Module) => loading.then((loaded) => {
+      table = keepTableInStorage(Module.FS, store, loaded, say);
+      if (loaded.damaged !== null) {
+        say(`The high-score table stored in this browser was damaged: it is kept aside as ${loaded.damaged} ` +
+          '("Export the damaged table" saves it), and the game starts with an empty table.');
+      }
+      element('export-damaged').hidden = loaded.kept.length === 0;
+    }),
     onExit(status) {
       running = false;
       keys.close();

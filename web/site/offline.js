@@ -28,6 +28,8 @@ export function keepForOffline() {
     });
   };
   serviceWorker.register('sw.js').then((registration) => {
+    // A build that came in before the page looked is offered as well.
+    if (registration.waiting && serviceWorker.controller) offerUpdate(() => switchNow(registration.waiting));
     offerWhenInstalled(registration.installing);
     registration.addEventListener('updatefound', () => offerWhenInstalled(registration.installing));
   }).catch(() => {});  // no offline play; the game plays all the same
