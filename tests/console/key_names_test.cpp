@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -28,26 +25,26 @@ TEST(KeyNames, KeysTheGameTakesHaveTheirUsualNames) {
         {Key::character('7'), "7"},
         {Key::character('$'), "$"},
         {Key::character('~'), "~"},
-        {keys::space, "Space"},
-        {keys::enter, "Enter"},
-        {keys::esc, "Esc"},
-        {keys::backspace, "Backspace"},
+        {keys::space},
+        {keys::enter},
+        {keys::esc},
+        {keys::backspace},
         {Key::character('\t'), "Tab"},
         {Key::character('\x01'), "Ctrl+A"},
         {Key::character('\n'), "Ctrl+J"},
         {Key::character('\0'), "Ctrl+@"},
         {Key::character('\x1f'), "Ctrl+_"},
         {Key::character('\x7f'), "Ctrl+?"},
-        {keys::up, "Up"},
-        {keys::pageDown, "PageDown"},
-        {keys::del, "Delete"},
+        {keys::up},
+        {keys::pageDown},
+        {keys::del},
         {keys::shiftTab, "Shift+Tab"},
-        {keys::function(1), "F1"},
-        {keys::function(10), "F10"},
-        {keys::function(11), "F11"},
-        {keys::function(12), "F12"},
+        {keys::function(1)},
+        {keys::function(10)},
+        {keys::function(11)},
+        {keys::function(12)},
         {Key::scan(3), "Ctrl+Space"},
-        {keys::unused, "Other"},
+        {keys::unused},
         {Key::scan(0), "Scan0"},
         {Key::scan(120), "Scan120"},
         {Key::character('\xe9'), "Char233"},
@@ -60,29 +57,40 @@ TEST(KeyNames, KeysTheGameTakesHaveTheirUsualNames) {
 
 // The keys without a character by their PC scan codes, written out: the
 // terminal's key decoder gives these codes for the keys' sequences and the
-// browser page for its key events (their tests pin them by the same values),
+// browser page for its key events (the page's table is made from the key
+// type's header by the web build, and its tests pin the codes by the same values),
 // so a named key that moved to another code would miss what both deliver.
-// `page` is the key's name in the page's table of scan codes, where it has one.
 struct ScanNamedKey {
     Key key;
     std::string_view name;
     std::uint8_t code;
-    std::string_view page;
 };
 constexpr ScanNamedKey kScanNamedKeys[] = {
-    {keys::up, "Up", 72, "ArrowUp"},         {keys::down, "Down", 80, "ArrowDown"},
-    {keys::left, "Left", 75, "ArrowLeft"},   {keys::right, "Right", 77, "ArrowRight"},
-    {keys::home, "Home", 71, "Home"},        {keys::end, "End", 79, "End"},
-    {keys::pageUp, "PageUp", 73, "PageUp"},  {keys::pageDown, "PageDown", 81, "PageDown"},
-    {keys::insert, "Insert", 82, "Insert"},  {keys::del, "Delete", 83, "Delete"},
-    {keys::function(1), "F1", 59, "F1"},     {keys::function(2), "F2", 60, "F2"},
-    {keys::function(3), "F3", 61, "F3"},     {keys::function(4), "F4", 62, "F4"},
-    {keys::function(5), "F5", 63, "F5"},     {keys::function(6), "F6", 64, "F6"},
-    {keys::function(7), "F7", 65, "F7"},     {keys::function(8), "F8", 66, "F8"},
-    {keys::function(9), "F9", 67, "F9"},     {keys::function(10), "F10", 68, "F10"},
-    {keys::function(11), "F11", 133, "F11"}, {keys::function(12), "F12", 134, "F12"},
-    {keys::shiftTab, "Shift+Tab", 15, ""},   {Key::scan(3), "Ctrl+Space", 3, ""},
-    {keys::unused, "Other", 255, ""},
+    {keys::up, "Up", 72},
+    {keys::down, "Down", 80},
+    {keys::left, "Left", 75},
+    {keys::right, "Right", 77},
+    {keys::home, "Home", 71},
+    {keys::end, "End", 79},
+    {keys::pageUp, "PageUp", 73},
+    {keys::pageDown, "PageDown", 81},
+    {keys::insert, "Insert", 82},
+    {keys::del, "Delete", 83},
+    {keys::function(1), "F1", 59},
+    {keys::function(2), "F2", 60},
+    {keys::function(3), "F3", 61},
+    {keys::function(4), "F4", 62},
+    {keys::function(5), "F5", 63},
+    {keys::function(6), "F6", 64},
+    {keys::function(7), "F7", 65},
+    {keys::function(8), "F8", 66},
+    {keys::function(9), "F9", 67},
+    {keys::function(10), "F10", 68},
+    {keys::function(11), "F11", 133},
+    {keys::function(12), "F12", 134},
+    {keys::shiftTab, "Shift+Tab", 15},
+    {Key::scan(3), "Ctrl+Space", 3},
+    {keys::unused, "Other", 255},
 };
 
 TEST(KeyNames, NamedKeysHaveThePcScanCodes) {
@@ -93,47 +101,6 @@ TEST(KeyNames, NamedKeysHaveThePcScanCodes) {
         EXPECT_EQ(keyFromName(c.name), Key::scan(c.code));
         EXPECT_EQ(keyName(Key::scan(c.code)), c.name);
     }
-}
-
-// The page's table of scan codes ("F10: 68"), as its script spells it.
-std::map<std::string, int> pageScanCodes() {
-    std::ifstream in(KAVELMIR_PAGE_SCRIPT);
-    std::stringstream script;
-    script << in.rdbuf();
-    const std::string text = script.str();
-    const std::size_t start = text.find("const SCAN_CODES = {");
-    const std::size_t end = text.find("};", start);
-    if (start == std::string::npos || end == std::string::npos) {
-        return {};
-    }
-    // Entries "Name: code" between commas, after the opening brace.
-    const std::size_t first = start + std::string_view("const SCAN_CODES = {").size();
-    std::stringstream table(text.substr(first, end - first));
-    std::map<std::string, int> codes;
-    for (std::string entry; std::getline(table, entry, ',');) {
-        const std::size_t colon = entry.find(':');
-        if (colon == std::string::npos) {
-            continue;
-        }
-        std::stringstream name(entry.substr(0, colon));
-        std::stringstream code(entry.substr(colon + 1));
-        std::string word;
-        int value = 0;
-        if (name >> word && code >> value) {
-            codes[word] = value;
-        }
-    }
-    return codes;
-}
-
-TEST(KeyNames, ThePageGivesTheSameScanCodes) {
-    std::map<std::string, int> expected;
-    for (const ScanNamedKey& c : kScanNamedKeys) {
-        if (!c.page.empty()) {
-            expected[std::string(c.page)] = c.code;
-        }
-    }
-    EXPECT_EQ(pageScanCodes(), expected) << KAVELMIR_PAGE_SCRIPT;
 }
 
 // Every key there is comes back from its line as itself, and no two keys
