@@ -5,7 +5,8 @@
 // storage, shared by both editions. Every text the game shows is drawn as
 // glyphs; nothing the game or a player writes is ever put into the page as
 // HTML.
-'use strict';
+import { makeAccess } from './a11y/page.js';
+import { screenColours } from './a11y/contrast.js';
 
 (() => {
   const COLUMNS = 80;
@@ -127,16 +128,20 @@
     ...'1234567890'.split('').map((digit) => [digit, digit.charCodeAt(0)]),
     ...'ACEGHIKL'.split('').map((letter) => [letter, letter.charCodeAt(0)]),
   ];
+  // Names for the keys whose label a screen reader would not read as the key.
+  const TOUCH_KEY_NAMES = { '\u2190': 'Backspace', Esc: 'Escape' };
   for (const [label, code] of TOUCH_KEYS) {
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = label;
+    if (label in TOUCH_KEY_NAMES) button.setAttribute('aria-label', TOUCH_KEY_NAMES[label]);
     button.addEventListener('click', () => deliverKey(code));
     element('touch-keys').append(button);
   }
   const keyboardButton = document.createElement('button');
   keyboardButton.type = 'button';
   keyboardButton.textContent = 'abc';
+  keyboardButton.setAttribute('aria-label', 'Open the keyboard to type a name');
   keyboardButton.addEventListener('click', () => element('typing').focus());
   element('touch-keys').append(keyboardButton);
 
@@ -151,8 +156,20 @@
   let font = null;
   let framesShown = 0;
 
-  const rgba = PALETTE.map((rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
-  const cssColour = PALETTE.map((rgb) => `#${rgb.toString(16).padStart(6, '0')}`);
+  const toRgba = (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0;
+  const toCss = (rgb) => `#${rgb.toString(16).padStart(6, '0')}`;
+  // Each attribute's foreground and each background as drawn: the PC's
+  // own, or high contrast.
+  let foregrounds = [];
+  let backgrounds = [];
+  let cursorColours = [];
+  function useColours(highContrast) {
+    const colours = screenColours(PALETTE, highContrast);
+    foregrounds = colours.foregrounds.map(toRgba);
+    backgrounds = colours.backgrounds.map(toRgba);
+    cursorColours = colours.foregrounds.map(toCss);
+  }
+  useColours(false);
 
   // Both phases of the screen: `on` with every glyph, `off` with blinking
   // glyphs left out. The style shows `off` half the time while anything
@@ -169,8 +186,8 @@
         const at = 2 * (row * COLUMNS + column);
         const glyph = cells[at];
         const attribute = cells[at + 1];
-        const foreground = rgba[attribute & 0x0f];
-        const background = rgba[(attribute >> 4) & 0x07];
+        const foreground = foregrounds[attribute & 0x7f];
+        const background = backgrounds[(attribute >> 4) & 0x07];
         const blinks = (attribute & 0x80) !== 0;
         blinking ||= blinks;
         for (let y = 0; y < GLYPH_HEIGHT; ++y) {
@@ -191,7 +208,7 @@
       const at = 2 * ((cursor.row - 1) * COLUMNS + (cursor.column - 1));
       cursorElement.style.left = `${(cursor.column - 1) * GLYPH_WIDTH}px`;
       cursorElement.style.top = `${(cursor.row - 1) * GLYPH_HEIGHT + CURSOR_TOP}px`;
-      cursorElement.style.background = cssColour[cells[at + 1] & 0x0f];
+      cursorElement.style.background = cursorColours[cells[at + 1] & 0x7f];
     }
     cursorElement.classList.toggle('shown', cursor.visible);
   }
@@ -475,11 +492,13 @@
       cursor.visible = visible;
       if (++framesShown === 1) page.firstFrameAt = performance.now();
       render();
+      access.frame(cells);
     },
     takeKey() {
       return keyQueue.length > 0 ? keyQueue.shift() : NO_KEY;
     },
     waitKey() {
+      access.waiting(cells, cursor);
       if (keyQueue.length > 0) return Promise.resolve(keyQueue.shift());
       if (page.firstWaitAt === null) page.firstWaitAt = performance.now();
       return new Promise((resolve) => { keyWaiter = resolve; });
@@ -532,6 +551,16 @@
     deliverKey,
   };
   window.kavelmirPage = page;
+
+  const access = makeAccess({
+    screen: {
+      setSteady: (steady) => screenElement.classList.toggle('steady', steady),
+      setHighContrast(highContrast) {
+        useColours(highContrast);
+        render();
+      },
+    },
+  });
 
   // ---- Start ---------------------------------------------------------------
 

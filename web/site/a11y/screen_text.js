@@ -6,8 +6,8 @@
 // does not say:
 //   - a low health (red on light grey in the status box): ", low" after it;
 //   - the entry just made in the high-score table, or the player's own
-//     result below it (bright white on blue below the table's title):
-//     "Your result: " before it.
+//     result below it (bright white on blue on the table's screen, whose
+//     title is yellow on blue): "Your result: " before it.
 // The debt line is red too, but its own word says it is a debt; questions
 // are magenta, and are told as the question instead (questionOf).
 
@@ -18,6 +18,7 @@ const BLUE = 1;
 const RED = 4;
 const MAGENTA = 5;
 const LIGHT_GREY = 7;
+const YELLOW = 14;
 const WHITE = 15;
 
 const foregroundOf = (attribute) => attribute & 0x0f;
@@ -55,8 +56,7 @@ function rowCharacters(cells, row, glyphs, keep = () => true) {
   return text.trimEnd();
 }
 
-const LOW_HEALTH_ROW = 9;       // row 10 of the screen
-const TABLE_FIRST_ROW = 3;      // the high-score table's first entry, row 4
+const LOW_HEALTH_ROW = 9;  // row 10 of the screen
 
 function hasColours(cells, row, foreground, background) {
   for (let column = 0; column < COLUMNS; ++column) {
@@ -69,12 +69,13 @@ function hasColours(cells, row, foreground, background) {
 // The 25 rows as they are read, colour words included.
 export function screenRows(cells, glyphs) {
   const rows = [];
+  const table = hasColours(cells, 0, YELLOW, BLUE);
   for (let row = 0; row < ROWS; ++row) {
     let text = rowCharacters(cells, row, glyphs);
     if (row === LOW_HEALTH_ROW && hasColours(cells, row, RED, LIGHT_GREY) && /Health/.test(text)) {
       text = `${text}, low`;
     }
-    if (row >= TABLE_FIRST_ROW && hasColours(cells, row, WHITE, BLUE) && text.trim() !== '') {
+    if (table && row > 0 && hasColours(cells, row, WHITE, BLUE) && text.trim() !== '') {
       text = `Your result: ${text.trim()}`;
     }
     rows.push(text);
