@@ -133,22 +133,17 @@ int printNetWorth(std::string_view program, std::uint32_t randomState, const std
 }  // namespace kavelmir
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string_view(argv[1]) == "--keys") {
-        try {
-            return kavelmir::printNetWorth(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 0)),
-                                           argv[4]);
-        } catch (const std::exception& error) {
-            std::cerr << error.what() << '\n';
-            return 1;
-        }
-    }
-    if (argc != 4) {
-        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json\n";
+    const bool keys = argc == 5 && std::string_view(argv[1]) == "--keys";
+    if (!keys && argc != 4) {
+        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json\n"
+                     "       reference_game --keys kavelmir|gravolta RANDOM_STATE KEYS.json\n";
         return 2;
     }
+    char** args = keys ? argv + 2 : argv + 1;
+    const auto state = static_cast<std::uint32_t>(std::strtoul(args[1], nullptr, 0));
     try {
-        return kavelmir::writeReference(argv[1], static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0)),
-                                        argv[3]);
+        return keys ? kavelmir::printNetWorth(args[0], state, args[2])
+                    : kavelmir::writeReference(args[0], state, args[2]);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

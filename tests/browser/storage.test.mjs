@@ -126,59 +126,79 @@ for (const size of [0, 919, 921, 1840]) {
 // has read its table, plays a game that saves, and expects the file error
 // told beside the screen, the game going on to its table and "Play again?"
 // with the new entry kept in the tab, and the table stored before still
-// there.
+// there; then, the storage mended, the next chance stores the tab's table.
 const spoiledSaves = [
   {
     what: 'a full storage',
-    // The reference game saves into an empty table, so the stored value grows.
+    // The reference game saves into an empty table.
     game: { ...placingGame, table: null },
     keys: reference.steps.slice(0, -1).map((step) => step.key),
-    spoil: `(() => {
-      let chunk = 'x'.repeat(1 << 20);
-      for (let i = 0; chunk.length > 0; ++i) {
-        try { localStorage.setItem('filler' + i, chunk); } catch { chunk = chunk.slice(chunk.length / 2 + 1); }
-      }
-      return true;
-    })()`,
+    spoil: `IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }`,
     said: 'kavelmir.sco: No space left on device',
   },
   {
     what: 'a storage blocked while the game runs',
     game: { ...plainGame, table: startTable },
     keys: place20.keys,
-    spoil: `(() => {
-      window.storageBefore = localStorage;
-      Object.defineProperty(window, 'localStorage', {
-        get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });
-      return true;
-    })()`,
+    spoil: `IDBDatabase.prototype.transaction = function () {
+      throw new DOMException('The user denied permission to access the database.', 'SecurityError'); }`,
     said: 'kavelmir.sco: Permission denied',
   },
 ];
+
+const keptInTab = (page) => page.evaluate("Array.from(window.Module.FS.readFile('/kavelmir.sco'))")
+  .then((bytes) => Buffer.from(bytes));
 
 for (const { what, game, keys, spoil, said } of spoiledSaves) {
   test(`${what} at a save is told on the screen as a file error, and the stored table stays`, async () => {
     const page = await openGame(site, game);
     await waitForKeyWait(page);
     const before = await storedTable(page);
-    await page.evaluate(spoil);
+    await page.evaluate(`window.mended = [IDBObjectStore.prototype.put, IDBDatabase.prototype.transaction];
+      ${spoil}; true`);
     await typeKeys(page, keys);
     await waitForKeyWait(page);
     const screen = await readScreen(page);
     const rows = Array.from({ length: 25 }, (_, row) => rowText(screen, row));
     assert.ok(!rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
     assert.equal(await page.evaluate('kavelmirPage.running'), true, 'the game goes on');
+    await page.waitFor("document.getElementById('message').textContent !== ''");
     assert.ok((await message(page)).startsWith(`${said}. The high-score table could not be stored`), await message(page));
-    const kept = await page.evaluate(`(() => {
-      const bytes = window.Module.FS.readFile('/kavelmir.sco');
-      return Array.from(bytes);
-    })()`);
+    const kept = await keptInTab(page);
     assert.equal(kept.length, 920, 'the table the game showed stays in the tab');
-    assert.notDeepEqual(Buffer.from(kept), before, 'with the new entry');
-    const storage = (await page.evaluate("'storageBefore' in window")) ? 'storageBefore' : 'localStorage';
-    const after = await page.evaluate(`${storage}.getItem('kavelmir.sco')`);
-    assert.deepEqual(after === null ? null : Buffer.from(after, 'base64'), before, 'the table stored before');
-    await page.evaluate(`${storage}.clear(), true`);
+    assert.notDeepEqual(kept, before, 'with the new entry');
+    await page.evaluate('[IDBObjectStore.prototype.put, IDBDatabase.prototype.transaction] = window.mended, true');
+    assert.deepEqual(await storedTable(page), before, 'the table stored before');
+    // The page hidden (the tab put away, the phone locked): the first chance.
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    await page.evaluate(`Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange')), true`);
+    await page.waitFor('kavelmirPage.tableKeptInTab === null');
+    assert.deepEqual(await storedTable(page), kept, 'the tab\'s table stored once the storage works');
     await page.close();
   });
 }
+
+test('a table kept only in the tab is stored at the next lock, even by a read', async () => {
+  const page = await openGame(site, { ...plainGame, table: startTable });
+  await waitForKeyWait(page);
+  await page.evaluate(`window.mended = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }; true`);
+  await typeKeys(page, place20.keys);
+  await page.waitFor('kavelmirPage.tableKeptInTab !== null');
+  const kept = await keptInTab(page);
+  await page.evaluate('IDBObjectStore.prototype.put = window.mended, true');
+  // The game's next read of the table: the list of high scores after "Play again? Y".
+  await page.evaluate(`(async () => {
+    const FS = window.Module.FS;
+    const stream = FS.open('/kavelmir.sco', 'r');
+    await Module.kavelmirPage.lockFile(stream.fd, 1);
+    FS.close(stream);
+    return true;
+  })()`);
+  await page.waitFor('kavelmirPage.tableKeptInTab === null');
+  assert.deepEqual(await storedTable(page), kept);
+  await page.close();
+});

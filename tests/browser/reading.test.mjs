@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { cp437, sourceDir } from './support.mjs';
-import { questionOf, readingGlyphs, screenRows, spoken } from '../../web/site/a11y/screen_text.js';
-import { statusOnScreen, statusWords } from '../../web/site/a11y/status.js';
-import { makeAnnouncer } from '../../web/site/a11y/announcer.js';
-import { contrast, MINIMUM_CONTRAST, screenColours } from '../../web/site/a11y/contrast.js';
+import { questionOf, readingGlyphs, screenRows, spoken } from '../../web/site/screen_text.js';
+import { statusOnScreen, statusWords } from '../../web/site/status.js';
+import { makeAnnouncer } from '../../web/site/announcer.js';
+import { contrast, MINIMUM_CONTRAST, screenColours } from '../../web/site/contrast.js';
 
 const glyphs = readingGlyphs(cp437);
 const byteOf = new Map(cp437.map((character, byte) => [character, byte]));

@@ -3,10 +3,10 @@
 // live region once the game waits for a key, the question as the
 // description of the element that takes the game's keys, the whole screen,
 // the status and the last announcement again on demand (buttons and the
-// keys F2, F4 and F8, which no question takes and no browser keeps), Tab and
-// Shift+Tab for the page's controls, and the settings: the text shown,
+// keys F2, F4 and F8, which no question takes and no browser keeps), the
+// focus kept in the game's field, and the settings: the text shown,
 // blinking stopped, high contrast.
-import { CP437 } from './cp437.js';
+import { CP437 } from './constants.js';
 import { makeAnnouncer } from './announcer.js';
 import { questionOf, readingGlyphs, ROWS, screenRows, spoken } from './screen_text.js';
 import { statusOnScreen, statusWords } from './status.js';
@@ -48,10 +48,14 @@ function storeSettings(settings) {
   } catch { /* a blocked storage forgets the settings, nothing more */ }
 }
 
-// `screen` is the canvas's drawing: setSteady(bool) stops its blinking,
-// setHighContrast(bool) changes its colours.
+// `screen` is the canvas's drawing (screen.js): setSteady stops its
+// blinking, setHighContrast changes its colours.
 export function makeAccess({ screen }) {
-  const typing = element('typing');
+  // The element that takes the game's keys: a text box to a screen reader
+  // (so that it stays in focus mode and lets B, S and J through), with no
+  // caret of its own to blink while the game waits. A phone's keyboard
+  // types into the real text field instead (touch.js).
+  const typing = element('game-keys');
   const mirrorRows = Array.from({ length: ROWS }, () => document.createElement('div'));
   element('screen-text').replaceChildren(...mirrorRows);
   const announcer = makeAnnouncer({
@@ -69,15 +73,11 @@ export function makeAccess({ screen }) {
   };
   for (const id of Object.values(HOTKEYS)) element(id).addEventListener('click', actions[id]);
 
-  // Keys for the page, looked at before the game's own listener: Tab and
-  // Shift+Tab move the focus, the read-again keys read, and a focused
-  // control keeps its keys (Enter and Space press a button).
+  // Keys for the page, looked at before the game's own listener: the
+  // read-again keys read, and a focused control keeps its keys (Enter and
+  // Space press a button). Tab and Shift+Tab are the browser's (keys.js).
   window.addEventListener('keydown', (event) => {
     const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
-    if (plain && event.key === 'Tab') {
-      event.stopImmediatePropagation();
-      return;
-    }
     if (plain && !event.shiftKey && event.key in HOTKEYS) {
       event.preventDefault();
       event.stopImmediatePropagation();
@@ -85,7 +85,7 @@ export function makeAccess({ screen }) {
       return;
     }
     const target = event.target;
-    if (target !== typing && target instanceof Element && target.closest('button, a, input, label, select')) {
+    if (target instanceof Element && target.id !== 'typing' && target.closest('button, a, input, label, select')) {
       event.stopImmediatePropagation();
     }
   }, true);
