@@ -84,7 +84,7 @@ test('every key a question takes reaches the game from its field; the read-again
     assert.equal((await readPage(page)).focused?.role, 'textbox', 'the focus stays in the game');
   }
   await waitForKeyWait(page);
-  const before = await page.evaluate('kavelmirPage.keyLog.length');
+  await page.evaluate('kavelmirPage.keyLog.length = 0; true');
   for (const [key, heard] of [['F4', /^Day \d+ of 31, .*cash \$.*debt.*bank.*guns?; health \d+.*space \d+/],
     ['F2', /.+/], ['F8', /.+/]]) {
     await pressKey(page, { key, code: key, windowsVirtualKeyCode: 111 + Number(key.slice(1)) });
@@ -94,7 +94,7 @@ test('every key a question takes reaches the game from its field; the read-again
   }
   const { onDemand, screen } = await readPage(page);
   assert.deepEqual(onDemand, (await readPage(page)).onDemand);
-  assert.equal(await page.evaluate('kavelmirPage.keyLog.length'), before, 'the read-again keys never reach the game');
+  assert.deepEqual(await page.evaluate('Array.from(kavelmirPage.keyLog)'), [], 'the read-again keys never reach the game');
   await pressKey(page, { key: 'F2', code: 'F2', windowsVirtualKeyCode: 113 });
   await page.waitFor("document.getElementById('reading').children.length > 1");
   assert.deepEqual((await readPage(page)).onDemand, screen, 'F2 reads the whole screen');
@@ -114,6 +114,9 @@ const cursorDrawn = (page) => page.evaluate(`(() => {
 for (const how of ['the browser\'s reduced motion', 'the page\'s setting']) {
   test(`with ${how} nothing blinks for 5 s and the cursor stays drawn`, async () => {
     const page = await site.browser.newPage();
+    // The page remembers its settings for the site: none from another test.
+    await page.navigate(`${site.base}/index.html`);
+    await page.evaluate("localStorage.removeItem('kavelmir.settings'), true");
     if (how.startsWith('the browser')) {
       await page.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
     }
@@ -126,6 +129,13 @@ for (const how of ['the browser\'s reduced motion', 'the page\'s setting']) {
       await page.evaluate("document.getElementById('steady').click(), true");
     }
     assert.equal(await page.evaluate("document.getElementById('steady').checked"), true);
+    // Stopped at any moment of the cursor's blinking, the cursor is drawn.
+    for (let time = 0; time < 8; ++time) {
+      await page.evaluate("document.getElementById('steady').click(), true");
+      await new Promise((resolve) => setTimeout(resolve, 37 * time));
+      await page.evaluate("document.getElementById('steady').click(), true");
+      assert.ok(await cursorDrawn(page), 'the cursor is drawn once blinking stops');
+    }
     const counted = await page.evaluate('JSON.stringify(kavelmirPage.blinkCounts)');
     for (let look = 0; look < 10; ++look) {
       assert.ok(await cursorDrawn(page), 'the cursor is drawn');
