@@ -64,6 +64,14 @@ test('Tab and Shift+Tab reach every control, named and ringed, and come back to 
   const backward = await tabRound(page, SHIFT_TAB);
   assert.deepEqual(backward.map((control) => `${control.role}: ${control.name}`), [...names].reverse());
   assert.deepEqual(await page.evaluate('Array.from(kavelmirPage.keyLog)'), [], 'the game got no Tab');
+  // The screen as text is unseen until asked for, then shown as text.
+  const mirror = "document.getElementById('screen-text')";
+  assert.ok(await page.evaluate(`${mirror}.getBoundingClientRect().height <= 1`), 'unseen at first');
+  await page.evaluate("document.getElementById('show-text').click(), true");
+  assert.ok(await page.evaluate(`${mirror}.getBoundingClientRect().height > 100 &&
+    ${mirror}.innerText.includes('Press SPACE to continue')`), 'shown as text');
+  assert.equal(await page.evaluate("document.getElementById('show-text').getAttribute('aria-pressed')"), 'true');
+  await page.evaluate("document.getElementById('show-text').click(), true");  // the page remembers it
   // The touch row's keys are named for what they do.
   const touchNames = await page.evaluate(`[...document.querySelectorAll('#touch-keys button')]
     .map((button) => button.getAttribute('aria-label') ?? button.textContent)`);
@@ -85,21 +93,31 @@ test('every key a question takes reaches the game from its field; the read-again
   }
   await waitForKeyWait(page);
   await page.evaluate('kavelmirPage.keyLog.length = 0; true');
+  const { screen } = await readPage(page);
   for (const [key, heard] of [['F4', /^Day \d+ of 31, .*cash \$.*debt.*bank.*guns?; health \d+.*space \d+/],
-    ['F2', /.+/], ['F8', /.+/]]) {
+    ['F8', /.+/], ['F2', screen.map((line) => line.replace(/\s+/g, ' ').trim()).join('\n')]]) {
     await pressKey(page, { key, code: key, windowsVirtualKeyCode: 111 + Number(key.slice(1)) });
-    await page.waitFor("document.getElementById('reading').textContent !== ''");
-    const { onDemand } = await readPage(page);
-    assert.match(onDemand.join('\n'), heard, key);
+    await readsOnDemand(page, heard, key);
   }
-  const { onDemand, screen } = await readPage(page);
-  assert.deepEqual(onDemand, (await readPage(page)).onDemand);
   assert.deepEqual(await page.evaluate('Array.from(kavelmirPage.keyLog)'), [], 'the read-again keys never reach the game');
-  await pressKey(page, { key: 'F2', code: 'F2', windowsVirtualKeyCode: 113 });
-  await page.waitFor("document.getElementById('reading').children.length > 1");
-  assert.deepEqual((await readPage(page)).onDemand, screen, 'F2 reads the whole screen');
+  // The buttons read the same.
+  await page.evaluate("document.getElementById('read-status').click(), true");
+  await readsOnDemand(page, /^Day \d+ of 31/, 'the status button');
   await page.close();
 });
+
+// Waits until what is read on demand, in the accessibility tree, is `heard`
+// (a text, or a pattern its lines match).
+async function readsOnDemand(page, heard, what) {
+  let lines = [];
+  for (let look = 0; look < 100; ++look) {
+    lines = (await readPage(page)).onDemand;
+    const text = lines.join('\n');
+    if (typeof heard === 'string' ? text === heard : heard.test(text)) return;
+    await new Promise((resolve) => setTimeout(resolve, 30));
+  }
+  assert.fail(`${what} reads ${JSON.stringify(lines)}, not ${heard}`);
+}
 
 // The cursor's two scan lines are drawn in its cell's colour, not the background.
 const cursorDrawn = (page) => page.evaluate(`(() => {
