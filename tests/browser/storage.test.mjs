@@ -5,11 +5,11 @@
 // the screen as a file error without losing the stored table.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, sourceDir, startSite, storedTable,
-  typeKeys, waitForKeyWait } from './support.mjs';
+import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, setStoredTable, sourceDir, startSite,
+  storedTable, typeKeys, waitForKeyWait } from './support.mjs';
 
 const RECORD = 46;
 const place20 = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_place20_kavelmir.json'), 'utf8'));
@@ -67,18 +67,20 @@ test('two tabs finishing at once keep both entries', async () => {
   await second.close();
 });
 
-async function exportTable(page) {
+// Clicks the button `id` and resolves with the file it downloads as `name`.
+async function exportFile(page, id, name) {
   const folder = mkdtempSync(join(scratch, 'download-'));
   await site.browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const path = join(folder, name);
   const done = new Promise((resolve) => {
     const check = setInterval(() => {
-      const path = join(folder, 'kavelmir.sco');
       if (existsSync(path) && readFileSync(path).length > 0) { clearInterval(check); resolve(readFileSync(path)); }
     }, 20);
   });
-  await page.evaluate("document.getElementById('export').click(), true");
+  await page.evaluate(`document.getElementById('${id}').click(), true`);
   return Promise.race([done, new Promise((_, reject) => setTimeout(() => reject(new Error('no download')), 10000))]);
 }
+const exportTable = (page) => exportFile(page, 'export', 'kavelmir.sco');
 
 async function chooseImport(page, bytes) {
   const path = join(mkdtempSync(join(scratch, 'import-')), 'table.sco');
@@ -200,5 +202,94 @@ test('a table kept only in the tab is stored at the next lock, even by a read', 
   })()`);
   await page.waitFor('kavelmirPage.tableKeptInTab === null');
   assert.deepEqual(await storedTable(page), kept);
+  await page.close();
+});
+
+test('an import is refused by its size before it is read: a 2 GB file that can no longer be read', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: fullTable });
+  await waitForKeyWait(page);
+  const path = join(mkdtempSync(join(scratch, 'large-')), 'large.sco');
+  writeFileSync(path, '');
+  truncateSync(path, 2 ** 31);
+  const { root } = await page.send('DOM.getDocument');
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#import' });
+  await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
+  chmodSync(path, 0);
+  rmSync(path);
+  await page.waitFor("document.getElementById('message').textContent !== ''");
+  assert.match(await message(page), /not a high-score table.*920 bytes.*it has 2147483648\. Nothing was changed/s);
+  assert.deepEqual(await storedTable(page), fullTable);
+  await page.close();
+});
+
+// A value in the store in place of the table as the test page finds it.
+const putRaw = (page, value) => page.evaluate(`new Promise((resolve, reject) => {
+  const request = indexedDB.open('kavelmir-test', 1);
+  request.onupgradeneeded = () => request.result.createObjectStore('files');
+  request.onsuccess = () => {
+    const transaction = request.result.transaction('files', 'readwrite');
+    transaction.objectStore('files').put(${value}, 'kavelmir.sco');
+    transaction.oncomplete = () => { request.result.close(); resolve(true); };
+    transaction.onabort = () => reject(transaction.error);
+  };
+  request.onerror = () => reject(request.error);
+})`);
+
+// [what, the value as the page's expression, its bytes as kept aside]
+const damaged = [
+  ['text in place of the table', "'not a table at all'", Buffer.from('not a table at all')],
+  ['919 bytes', 'new Uint8Array(919).fill(65)', Buffer.alloc(919, 65)],
+  ['2 MB', 'new Uint8Array(2 << 20).fill(66)', Buffer.alloc(2 << 20, 66)],
+];
+
+test('a damaged stored table is kept aside, exportable, and the game starts with an empty table', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: null });
+  await waitForKeyWait(page);
+  for (const [at, [what, value, bytes]] of damaged.entries()) {
+    await putRaw(page, value);
+    await page.navigate(`${site.base}/test.html?program=${at % 2 ? 'gravolta' : 'kavelmir'}`);
+    await waitForKeyWait(page);
+    assert.equal(await page.evaluate('kavelmirPage.running'), true, what);
+    const name = `kavelmir.sco.bad${at === 0 ? '' : `.${at}`}`;
+    assert.match(await message(page), new RegExp(`damaged: it is kept aside as ${name.replace(/\./g, '\\.')} ` +
+      '\\("Export the damaged table" saves it\\), and the game starts with an empty table\\.'), what);
+    assert.doesNotMatch(await message(page), /--score-file/);
+    assert.equal(await storedTable(page), null, `${what}: no table`);
+    assert.deepEqual(await storedTable(page, { name }), bytes, `${what}: kept as ${name}`);
+    assert.equal(await page.evaluate("document.getElementById('export-damaged').hidden"), false);
+    assert.deepEqual(await exportFile(page, 'export-damaged', name), bytes, `${what}: exported, the newest`);
+  }
+  await page.close();
+});
+
+test('a table an earlier version kept is carried over, and a damaged one kept aside', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: null });
+  for (const [legacy, table, kept] of [[fullTable.toString('base64'), fullTable, null],
+    ['%% not base64', null, Buffer.from('%% not base64')]]) {
+    await setStoredTable(page, null);
+    await page.evaluate(`localStorage.setItem('kavelmir.sco', ${JSON.stringify(legacy)}), true`);
+    await page.navigate(`${site.base}/test.html?program=kavelmir`);
+    await waitForKeyWait(page);
+    assert.deepEqual(await storedTable(page), table, 'the table in the new store');
+    if (kept !== null) assert.deepEqual(await storedTable(page, { name: 'kavelmir.sco.bad' }), kept);
+    assert.equal(await page.evaluate("localStorage.getItem('kavelmir.sco')"), null, 'and the old value gone');
+  }
+  await page.close();
+});
+
+test('the real page takes no random state or date from its address', async () => {
+  const page = await site.browser.newPage();
+  const boards = [];
+  for (let round = 0; round < 2; ++round) {
+    await page.navigate(`${site.base}/kavelmir.html?random=10589603&today=99-99-9999`);
+    await typeKeys(page, [' ']);
+    const screen = await readScreen(page);
+    boards.push(Array.from({ length: 25 }, (_, row) => rowText(screen, row)).join('\n'));
+    assert.equal(await page.evaluate('Module.kavelmirPage.randomState()'), -1);
+    const [year, month, day] = await page.evaluate('Module.kavelmirPage.localTime()');
+    const now = new Date();
+    assert.deepEqual([year, month, day], [now.getFullYear(), now.getMonth() + 1, now.getDate()]);
+  }
+  assert.notEqual(boards[0], boards[1], 'two games of their own, not the one the address names');
   await page.close();
 });
