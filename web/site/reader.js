@@ -121,7 +121,8 @@ export function makeAccess({ screen }) {
   element('high-contrast').addEventListener('change', (event) => change('highContrast', event.target.checked));
   element('show-text').addEventListener('click', () => change('showText', !settings.showText));
   apply();
-  // Not on a touch screen, where the focus would open the phone's keyboard.
+  // Not on a touch screen, which has no keyboard to type into it (the
+  // ring round the screen would only be in the way there).
   if (!window.matchMedia?.('(pointer: coarse)').matches) typing.focus();
 
   return {
