@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -39,42 +39,80 @@ namespace {
 // included, so a name may end in blanks the cursor stands after).
 enum class Answer { key, amount, name };
 
+// A question's text as it stands on the screen: literal characters, and
+// places for a number (blanks, a sign and digits, as the game prints
+// amounts) and for any text (a weapon's name).
+constexpr char kNumber = '\x01';
+constexpr char kAnything = '\x02';
+
 struct Question {
     const char* name;
-    std::string pattern;  // the question's text as a regular expression
+    std::vector<std::string> texts;  // the forms it takes
     Answer answer;
-    std::string_view clue;  // a plain part of the text, looked for before the pattern is tried
 };
 
-std::string literal(std::string_view text) {
-    static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(std::string(text), kSpecial, R"(\$&)");
+// Where `pattern` ends when it matches `text` from `at`; nothing when not.
+std::optional<std::size_t> matchEnd(std::string_view pattern, std::string_view text, std::size_t at) {
+    if (pattern.empty()) {
+        return at;
+    }
+    if (pattern.front() == kAnything) {
+        for (std::size_t end = at + 1; end <= text.size(); ++end) {
+            if (const auto found = matchEnd(pattern.substr(1), text, end)) {
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+    if (pattern.front() == kNumber) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] == ' ') {
+            ++end;
+        }
+        if (end < text.size() && text[end] == '-') {
+            ++end;
+        }
+        const std::size_t digits = end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+        }
+        return end > digits ? matchEnd(pattern.substr(1), text, end) : std::nullopt;
+    }
+    if (at < text.size() && text[at] == pattern.front()) {
+        return matchEnd(pattern.substr(1), text, at + 1);
+    }
+    return std::nullopt;
 }
 
 // Every question either program asks, in the words of `run`'s theme.
 std::vector<Question> questionsOf(const RunContext& run) {
-    const auto slot = [&](Slot s) { return literal(themeText(run, s)); };
+    const auto slot = [&](Slot s) { return std::string(themeText(run, s)); };
+    const std::string number(1, kNumber);
     return {
-        {"trade", R"(Will you (B>uy, )?(S>ell, )?(or )?J>et\? )", Answer::key, "J>et? "},
-        {"item to buy", slot(Slot::buy_prompt), Answer::key, themeText(run, Slot::buy_prompt)},
-        {"how many to buy", R"( You can afford +-?\d+\.  How many do you buy\? )", Answer::amount,
-         "How many do you buy"},
-        {"item to sell", slot(Slot::sell_prompt), Answer::key, themeText(run, Slot::sell_prompt)},
-        {"how many to sell", R"( You have +-?\d+\.  How many do you sell\? )", Answer::amount, "How many do you sell"},
-        {"destination", slot(Slot::travel_prompt), Answer::key, themeText(run, Slot::travel_prompt)},
-        {"loan shark's visit", slot(Slot::loan_offer), Answer::key, themeText(run, Slot::loan_offer)},
-        {"repayment", R"( How much money do you give him\? )", Answer::amount, "do you give him"},
-        {"bank's visit", slot(Slot::bank_offer), Answer::key, themeText(run, Slot::bank_offer)},
-        {"deposit or withdraw", R"( Do you want to D>eposit or W>ithdraw\? )", Answer::key, "W>ithdraw"},
-        {"amount for the bank", R"( How much money\? )", Answer::amount, "How much money? "},
-        {"weapon offer", R"( Would you like to buy a .+ for \$\d+\? )", Answer::key, "Would you like to buy a "},
-        {"space offer", slot(Slot::capacity_offer) + R"(\d+\? )", Answer::key, themeText(run, Slot::capacity_offer)},
-        {"dare", slot(Slot::dare_prompt), Answer::key, themeText(run, Slot::dare_prompt)},
-        {"run or fight", R"( Will you R>un or F>ight\? )", Answer::key, "F>ight? "},
-        {"run without a weapon", R"( Will you run\? )", Answer::key, "Will you run? "},
-        {"doctor", R"( Will you pay \$\d+ to have a doctor sew you up\? )", Answer::key, "a doctor sew you up"},
-        {"name for the table", R"( Please enter your name: )", Answer::name, "enter your name"},
-        {"play again", R"(Play again\?)", Answer::key, "Play again?"},
+        {"trade",
+         {"Will you J>et? ", "Will you B>uy, or J>et? ", "Will you S>ell, or J>et? ",
+          "Will you B>uy, S>ell, or J>et? "},
+         Answer::key},
+        {"item to buy", {slot(Slot::buy_prompt)}, Answer::key},
+        {"how many to buy", {" You can afford" + number + ".  How many do you buy? "}, Answer::amount},
+        {"item to sell", {slot(Slot::sell_prompt)}, Answer::key},
+        {"how many to sell", {" You have" + number + ".  How many do you sell? "}, Answer::amount},
+        {"destination", {slot(Slot::travel_prompt)}, Answer::key},
+        {"loan shark's visit", {slot(Slot::loan_offer)}, Answer::key},
+        {"repayment", {" How much money do you give him? "}, Answer::amount},
+        {"bank's visit", {slot(Slot::bank_offer)}, Answer::key},
+        {"deposit or withdraw", {" Do you want to D>eposit or W>ithdraw? "}, Answer::key},
+        {"amount for the bank", {" How much money? "}, Answer::amount},
+        {"weapon offer",
+         {" Would you like to buy a " + std::string(1, kAnything) + " for $" + number + "? "},
+         Answer::key},
+        {"space offer", {slot(Slot::capacity_offer) + number + "? "}, Answer::key},
+        {"dare", {slot(Slot::dare_prompt)}, Answer::key},
+        {"run or fight", {" Will you R>un or F>ight? "}, Answer::key},
+        {"run without a weapon", {" Will you run? "}, Answer::key},
+        {"doctor", {" Will you pay $" + number + " to have a doctor sew you up? "}, Answer::key},
+        {"name for the table", {" Please enter your name: "}, Answer::name},
+        {"play again", {"Play again?"}, Answer::key},
     };
 }
 
@@ -90,19 +128,20 @@ struct Found {
 // The question the game asks now: of the questions on the screen below the
 // panel, the one printed last (lowest, then furthest right), as the screen
 // is written from the top down.
-std::optional<Found> questionShown(const Frame& frame, const std::vector<Question>& questions,
-                                   const std::vector<std::regex>& patterns) {
+std::optional<Found> questionShown(const Frame& frame, const std::vector<Question>& questions) {
     std::optional<Found> last;
     for (int row = kFirstQuestionRow; row <= kScreenRows; ++row) {
         const std::string text = cellText(frame, row, 1, kScreenColumns);
-        for (std::size_t i = 0; i < questions.size(); ++i) {
-            if (text.find(questions[i].clue) == std::string::npos) {
-                continue;
-            }
-            for (std::sregex_iterator match(text.begin(), text.end(), patterns[i]), none; match != none; ++match) {
-                const int end = static_cast<int>(match->position() + match->length()) + 1;
-                if (!last || row > last->row || (row == last->row && end > last->end)) {
-                    last = Found{&questions[i], row, end};
+        for (const Question& question : questions) {
+            for (const std::string& form : question.texts) {
+                // Only where the text's first plain part stands.
+                const std::string lead = form.substr(0, form.find_first_of({kNumber, kAnything}));
+                for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+                    const std::optional<std::size_t> matched = matchEnd(form, text, at);
+                    const int end = matched ? static_cast<int>(*matched) + 1 : 0;
+                    if (matched && (!last || row > last->row || (row == last->row && end > last->end))) {
+                        last = Found{&question, row, end};
+                    }
                 }
             }
         }
@@ -142,7 +181,6 @@ bool spacePause(const Frame& frame) { return cellText(frame, kScreenRows, 29, 23
 struct Watch {
     const RunContext* run = nullptr;
     std::vector<Question> questions;
-    std::vector<std::regex> patterns;
     std::map<std::string, int> met;
     std::vector<std::string> failures;
     int unknownWaits = 0;
@@ -161,7 +199,7 @@ void checkWait() {
     if (spacePause(frame)) {
         return;
     }
-    const std::optional<Found> found = questionShown(frame, watch->questions, watch->patterns);
+    const std::optional<Found> found = questionShown(frame, watch->questions);
     if (!found) {
         if (++watch->unknownWaits <= 3) {
             watch->failures.push_back("a wait for a key that is no question of the table:\n" + screenDump(frame));
@@ -208,9 +246,6 @@ TEST_P(QuestionCursor, StandsWhereTheAnswerGoesAtEveryQuestion) {
         RunContext run(*c.theme);
         if (record.questions.empty()) {
             record.questions = questionsOf(run);
-            for (const Question& question : record.questions) {
-                record.patterns.emplace_back(question.pattern);
-            }
         }
         record.run = &run;
         try {
