@@ -1,13 +1,17 @@
 // The browser edition's figures, in a real headless Chromium (a benchmark:
 // it prints, it never fails a build):
-//   node bench/browser.mjs [SITE_FOLDER] [ROUNDS]
+//   node bench/browser.mjs [SITE_FOLDER] [ROUNDS] [OLD_SITE_FOLDER]
 // - the static folder's size, each file and all of them gzipped;
-// - the time from navigation to the first frame and to the first key wait
-//   (the median of ROUNDS page loads, 10 by default);
-// - the script time while the game waits at the trade question, over 5 s;
+// - the time from navigation to the first frame of each edition, on a first
+//   visit (a fresh browser profile) and on a repeat visit, the median of
+//   ROUNDS page loads (10 by default), against OLD_SITE_FOLDER's in the same
+//   run, the two alternating, when given;
+// - the browser's CPU time (all its processes) while the game waits at the
+//   trade question, over 10 s, the median of 5 runs (alternating with the
+//   old folder's when given);
 // - the travel banner: tick changes and seconds from the travel key to the
 //   next day's first frame, for ROUNDS journeys.
-// Build the folder first: cmake --preset web && cmake --build --preset web
+// Build the folder first: ./play web, or cmake --preset web && cmake --build build/web
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -17,80 +21,143 @@ import { serveFolder } from '../web/serve.mjs';
 
 const folder = process.argv[2] ?? 'build/web/site';
 const rounds = Number(process.argv[3] ?? 10);
+const oldFolder = process.argv[4];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const range = (values) => `${Math.min(...values).toFixed(1)} to ${Math.max(...values).toFixed(1)}`;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const TEST_FILES = new Set(['test.html', 'test_page.js']);
 
-// The folder's size.
-let raw = 0;
-let gzipped = 0;
-console.log('file                      bytes   gzipped');
-for (const name of readdirSync(folder).sort()) {
-  const path = join(folder, name);
-  if (!statSync(path).isFile()) continue;
-  const bytes = readFileSync(path);
-  const packed = gzipSync(bytes, { level: 9 }).length;
-  raw += bytes.length;
-  gzipped += packed;
-  console.log(`${name.padEnd(22)} ${String(bytes.length).padStart(8)} ${String(packed).padStart(9)}`);
+function folderSize(site) {
+  let raw = 0;
+  let gzipped = 0;
+  const lines = [];
+  for (const name of readdirSync(site).sort()) {
+    const path = join(site, name);
+    if (!statSync(path).isFile() || TEST_FILES.has(name)) continue;
+    const bytes = readFileSync(path);
+    const packed = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gzipped += packed;
+    lines.push(`${name.padEnd(22)} ${String(bytes.length).padStart(8)} ${String(packed).padStart(9)}`);
+  }
+  return { raw, gzipped, lines };
 }
-console.log(`${'the folder'.padEnd(22)} ${String(raw).padStart(8)} ${String(gzipped).padStart(9)}\n`);
 
-const server = await serveFolder(folder, 0);
-const base = `http://127.0.0.1:${server.address().port}`;
+const size = folderSize(folder);
+console.log(`file                      bytes   gzipped\n${size.lines.join('\n')}`);
+console.log(`${'the folder'.padEnd(22)} ${String(size.raw).padStart(8)} ${String(size.gzipped).padStart(9)}`);
+if (oldFolder) {
+  const old = folderSize(oldFolder);
+  console.log(`${'the old folder'.padEnd(22)} ${String(old.raw).padStart(8)} ${String(old.gzipped).padStart(9)}`);
+}
+console.log('');
+
+// The CPU time (s) each of the browser's processes has used so far, by pid.
+function browserCpu(rootPid) {
+  const tick = 100;  // USER_HZ on Linux
+  const parents = new Map();
+  const cpu = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / tick);
+    } catch { /* gone meanwhile */ }
+  }
+  const inTree = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === rootPid) return true;
+    return false;
+  };
+  return new Map([...cpu].filter(([pid]) => inTree(pid)));
+}
+// What the processes there at both moments used between them (one that
+// ended meanwhile, a closed tab's, is left out; one that started counts whole).
+function cpuBetween(before, after) {
+  let total = 0;
+  for (const [pid, seconds] of after) total += seconds - (before.get(pid) ?? 0);
+  return total;
+}
+
+const sites = [['new', folder], ...(oldFolder ? [['old', oldFolder]] : [])];
+const servers = new Map();
+for (const [name, site] of sites) {
+  const server = await serveFolder(site, 0);
+  servers.set(name, { server, base: `http://127.0.0.1:${server.address().port}` });
+}
 const browser = await launchBrowser();
 try {
-  // Navigation to the first frame and to the first key wait.
-  const firstFrame = [];
-  const firstWait = [];
+  // Navigation to the first frame: a first visit in a fresh profile, then a
+  // repeat visit in the same one.
+  const firstFrame = new Map();
   for (let round = 0; round < rounds; ++round) {
-    const page = await browser.newPage();
-    await page.navigate(`${base}/kavelmir.html`);
-    await waitForKeyWait(page);
-    firstFrame.push(await page.evaluate('kavelmirPage.firstFrameAt'));
-    firstWait.push(await page.evaluate('kavelmirPage.firstWaitAt'));
-    await page.close();
+    for (const [name] of sites) {
+      for (const program of ['kavelmir', 'gravolta']) {
+        const { browserContextId } = await browser.send('Target.createBrowserContext');
+        for (const visit of ['first', 'repeat']) {
+          const page = await browser.newPage({ context: browserContextId });
+          await page.navigate(`${servers.get(name).base}/${program}.html`);
+          await waitForKeyWait(page);
+          const key = `${name} ${program} ${visit}`;
+          firstFrame.set(key, [...(firstFrame.get(key) ?? []), await page.evaluate('kavelmirPage.firstFrameAt')]);
+          // The worker settled before the repeat visit.
+          await page.evaluate('navigator.serviceWorker.getRegistration().then((known) => ' +
+            '(known ? navigator.serviceWorker.ready : null)).then(() => true)');
+          await sleep(200);
+          await page.close();
+        }
+        await browser.send('Target.disposeBrowserContext', { browserContextId });
+      }
+    }
   }
-  console.log(`navigation to the first frame:    ${median(firstFrame).toFixed(1)} ms median of ${rounds} ` +
-    `(${range(firstFrame)})`);
-  console.log(`navigation to the first key wait: ${median(firstWait).toFixed(1)} ms median of ${rounds} ` +
-    `(${range(firstWait)})`);
+  for (const [key, values] of firstFrame) {
+    console.log(`navigation to the first frame, ${key.padEnd(23)} ${median(values).toFixed(1)} ms median of ` +
+      `${values.length} (${range(values)})`);
+  }
+  console.log('');
 
-  // Script time while the game waits at the trade question.
-  const page = await browser.newPage();
-  await page.send('Performance.enable');
-  await page.navigate(`${base}/kavelmir.html?random=5825792&today=12-05-1996`);
-  await typeKeys(page, [' ']);
-  const metric = async (name) => (await page.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
-  const scriptBefore = await metric('ScriptDuration');
-  const tasksBefore = await metric('TaskDuration');
-  await new Promise((resolve) => setTimeout(resolve, 5000));
-  const script = (await metric('ScriptDuration')) - scriptBefore;
-  const tasks = (await metric('TaskDuration')) - tasksBefore;
-  console.log(`script time while waiting at the trade question: ${(script * 1000).toFixed(3)} ms in 5 s ` +
-    `(all of the page's tasks: ${(tasks * 1000).toFixed(3)} ms)`);
-
-  await page.close();
+  // The browser's CPU while the game waits at the trade question.
+  const cpu = new Map();
+  for (let run = 0; run < 5; ++run) {
+    for (const [name] of sites) {
+      const page = await browser.newPage();
+      await page.navigate(`${servers.get(name).base}/kavelmir.html`);
+      await typeKeys(page, [' ']);
+      await sleep(1000);
+      const before = browserCpu(browser.pid);
+      await sleep(10000);
+      cpu.set(name, [...(cpu.get(name) ?? []), cpuBetween(before, browserCpu(browser.pid))]);
+      await page.close();
+    }
+  }
+  for (const [name, values] of cpu) {
+    console.log(`browser CPU at the trade question (${name}): ${median(values).toFixed(2)} s per 10 s, median of ` +
+      `${values.length} (${values.map((value) => value.toFixed(2)).join(', ')})`);
+  }
+  console.log('');
 
   // The travel banner: from the travel key to the next day's first frame,
-  // each journey on a fresh page from the same start (the travel list of the
-  // first day), the key coming at another moment of a tick each time.
+  // each journey on a fresh page of the first day, the key coming at another
+  // moment of a tick each time.
   const changes = [];
   const seconds = [];
   for (let journey = 0; journey < rounds; ++journey) {
     const travel = await browser.newPage();
-    await travel.navigate(`${base}/kavelmir.html?random=5825792&today=12-05-1996`);
+    await travel.navigate(`${servers.get('new').base}/kavelmir.html`);
     await typeKeys(travel, [' ', 'J']);
-    await new Promise((resolve) => setTimeout(resolve, (journey * 55) / rounds));
+    await sleep((journey * 55) / rounds);
     await travel.evaluate(`(() => {
+      const device = Module.kavelmirPage;
       window.benchFrames = [];
-      const show = kavelmirPage.show;
-      kavelmirPage.show = function (cells, ...rest) {
-        benchFrames.push({ at: performance.now(), ticks: kavelmirPage.ticks(),
+      const show = device.show;
+      device.show = function (cells, ...rest) {
+        benchFrames.push({ at: performance.now(), ticks: device.ticks(),
           date: String.fromCharCode(...Array.from({ length: 10 }, (_, i) => cells[2 * (3 + i)])) });
         return show.call(this, cells, ...rest);
       };
       // The moment the game is given the key (this listener comes right after the page's).
-      window.addEventListener('keydown', () => { window.benchKeyAt = [performance.now(), kavelmirPage.ticks()]; });
+      window.addEventListener('keydown', () => { window.benchKeyAt = [performance.now(), device.ticks()]; });
       window.benchDateBefore = String.fromCharCode(...Array.from({ length: 10 }, (_, i) => kavelmirPage.cells[2 * (3 + i)]));
       return true;
     })()`);
@@ -109,5 +176,5 @@ try {
     `(${changes.length} journeys)`);
 } finally {
   await browser.close();
-  server.close();
+  for (const { server } of servers.values()) server.close();
 }

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # What building and testing the game need from a Debian or Ubuntu system, and
-# installing what is missing: shared by ./play and ./check. Sourced, never run.
+# installing what is missing: shared by ./play, ./play web and ./check. Sourced,
+# never run.
 #
 # One line a package: the Debian package, what shows it is there (a command
 # on the PATH, or a file when it starts with /), and why the game needs it.
@@ -13,6 +14,15 @@ packages_build=(
   "cmake           cmake                     the build system"
   "ninja-build     ninja                     the build tool the presets use"
   "libncurses-dev  /usr/include/term.h       the terminal database's header and link file (libtinfo)"
+)
+
+# What the browser edition needs to be built and served (./play web).
+# shellcheck disable=SC2034
+packages_web=(
+  "emscripten      emcc                      the browser edition is built with it"
+  "nodejs          node                      builds the browser edition's page files and serves them"
+  "cmake           cmake                     the build system"
+  "ninja-build     ninja                     the build tool the presets use"
 )
 
 # shellcheck disable=SC2034
@@ -34,9 +44,10 @@ packages_test=(
 )
 
 # packages_missing LIST...: prints the packages of the named lists (build,
-# test) whose sign is missing, one a line.
+# web, test) whose sign is missing, one a line (each once).
 packages_missing() {
   local list line package sign why
+  local -A listed=()
   for list in "$@"; do
     local -n entries="packages_$list"
     for line in "${entries[@]}"; do
@@ -46,6 +57,8 @@ packages_missing() {
       else
         command -v "$sign" >/dev/null && continue
       fi
+      [ -n "${listed[$package]-}" ] && continue
+      listed[$package]=1
       printf '%s\n' "$package"
     done
     unset -n entries
@@ -55,7 +68,7 @@ packages_missing() {
 # packages_why PACKAGE: the reason its line gives.
 packages_why() {
   local list line package sign why
-  for list in build test; do
+  for list in build web test; do
     local -n entries="packages_$list"
     for line in "${entries[@]}"; do
       read -r package sign why <<<"$line"

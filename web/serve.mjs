@@ -132,8 +132,11 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
     }
     process.exit(1);
   }
-  console.log(`The game is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
-  const stop = () => server.close(() => process.exit(0));
+  const stop = () => {
+    server.closeAllConnections();
+    server.close(() => process.exit(0));
+  };
   process.once('SIGINT', stop);
   process.once('SIGTERM', stop);
+  console.log(`The game is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
 }

@@ -59,9 +59,12 @@ export async function launchBrowser({ extraFlags = [] } = {}) {
 
   const browser = {
     send,
-    // A fresh tab, attached, with its page and runtime events on.
-    async newPage({ width = 800, height = 600 } = {}) {
-      const { targetId } = await send('Target.createTarget', { url: 'about:blank', newWindow: true });
+    // The browser's process, for a look at what it costs.
+    pid: child.pid,
+    // A fresh tab (in `context`, a browser context of its own, when given).
+    async newPage({ width = 800, height = 600, context = undefined } = {}) {
+      const { targetId } = await send('Target.createTarget', { url: 'about:blank', newWindow: true,
+        ...(context ? { browserContextId: context } : {}) });
       const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
       const page = makePage(browser, sessionId, targetId, listeners);
       await page.send('Page.enable');

@@ -34,10 +34,12 @@ for (const name of cases) {
       const screen = await readScreen(page);
       const differences = screenDifferences(screen, golden.expect);
       assert.deepEqual(differences, [], `${golden.about}\n${differences.join('\n')}\n${wholeScreen(screen)}`);
+      // An empty file, which the terminal game leaves where it only made sure
+      // it could save, is no table: the browser stores nothing for it.
       const stored = await storedTable(page);
       const wanted = golden.expect.score_file_hex;
-      assert.equal(stored === null ? null : stored.toString('hex'), wanted === null ? null : wanted.toLowerCase(),
-        'the stored high-score table');
+      assert.equal(stored === null ? null : stored.toString('hex'), wanted === null || wanted === '' ? null :
+        wanted.toLowerCase(), 'the stored high-score table');
     } finally {
       await page.close();
     }

@@ -9,8 +9,8 @@ import { makeTouchRow } from './touch.js';
 import { keepTableInStorage, loadTable, makeTableStore } from './storage.js';
 import { confirm, say } from './messages.js';
 import { loadProgram, makeDeviceCalls } from './bridge.js';
+import { keepForOffline, switchToWaitingBuild } from './offline.js';
 import { makeAccess } from './reader.js';
-import { keepForOffline } from './offline.js';
 
 const element = (id) => document.getElementById(id);
 
@@ -122,8 +122,11 @@ export function startGame({ program, database, randomState = -1, today = null })
 
   const events = {
     frame() {
-      if (++framesShown === 1) started.firstFrameAt = performance.now();
       access.frame(screen.cells);
+      if (++framesShown > 1) return;
+      started.firstFrameAt = performance.now();
+      // Set up for offline play once the game is on the screen, not before.
+      setTimeout(keepForOffline, 0);
     },
     wait() {
       if (started.firstWaitAt === null) started.firstWaitAt = performance.now();
@@ -168,7 +171,8 @@ export function startGame({ program, database, randomState = -1, today = null })
     if (document.visibilityState === 'hidden') table?.storeNow();
   });
 
-  keepForOffline().then(() => loadProgram(calls, {
+  switchToWaitingBuild();
+  loadProgram(calls, {
     preRun(Module) {
       Module.addRunDependency('table');
       loading.then((loaded) => {
@@ -190,5 +194,5 @@ export function startGame({ program, database, randomState = -1, today = null })
     },
     onAbort: () => cannotStart('it stopped on an error of its own.'),
     failed: () => cannotStart('its program could not be loaded.'),
-  }));
+  });
 }

@@ -79,6 +79,7 @@ export function makeKeys() {
       queue.length = 0;
     },
     get waiting() { return waiter !== null && queue.length === 0; },
+    get open() { return open; },
   };
 }
 
@@ -86,6 +87,7 @@ export function makeKeys() {
 // field `typing` (a phone's keyboard sends no usable key codes).
 export function listenToKeyboard(keys, typing) {
   document.addEventListener('keydown', (event) => {
+    if (!keys.open) return;  // the game is over: the keys are the browser's again
     const code = gameKeyFor(event);
     if (code === null) return;
     if (event.target === typing && printable(code)) return;  // it comes as input

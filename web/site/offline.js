@@ -4,27 +4,29 @@
 // the game begins) or when the player clicks, never by itself in a game.
 import { offerUpdate } from './messages.js';
 
-// Resolves once the page may go on with its start: at once, or after the
-// switch to a waiting build (the page then starts again with it).
-export async function keepForOffline() {
+// At the start of a page: a build fetched at an earlier visit and waiting
+// takes over now, before the game begins (the page starts again with it).
+export async function switchToWaitingBuild() {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  const known = await navigator.serviceWorker.getRegistration().catch(() => undefined);
+  if (known?.waiting && navigator.serviceWorker.controller) switchNow(known.waiting);
+}
+
+function switchNow(waiting) {
+  navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+  waiting.postMessage('switch');
+}
+
+// Registers the worker (or has it look for a new build); a new build found
+// while a page is open is offered, not taken.
+export function keepForOffline() {
   if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
   const { serviceWorker } = navigator;
-  const switchNow = (waiting) => {
-    serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
-    waiting.postMessage('switch');
-  };
   const offerWhenInstalled = (worker) => {
     worker?.addEventListener('statechange', () => {
       if (worker.state === 'installed' && serviceWorker.controller) offerUpdate(() => switchNow(worker));
     });
   };
-  // A build fetched at an earlier visit: this start is the next one.
-  const known = await serviceWorker.getRegistration().catch(() => undefined);
-  if (known?.waiting && serviceWorker.controller) {
-    switchNow(known.waiting);
-    await new Promise((resolve) => setTimeout(resolve, 3000));  // the reload comes first
-  }
-  // Registered (or checked for a new build) beside the start, not before it.
   serviceWorker.register('sw.js').then((registration) => {
     offerWhenInstalled(registration.installing);
     registration.addEventListener('updatefound', () => offerWhenInstalled(registration.installing));

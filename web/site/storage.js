@@ -17,6 +17,9 @@ const keptNumber = (name) => Number(KEPT_NAME.exec(name)?.[1] ?? 0);
 const keptName = (number) => `${SCORE_FILE}.bad${number === 0 ? '' : `.${number}`}`;
 
 export const isTable = (value) => value instanceof Uint8Array && value.length === SCORE_FILE_SIZE;
+// An empty value is no table, as an empty file is (an earlier version
+// stored one where the game had only made sure it could save).
+const isEmpty = (value) => value === undefined || value === null || (value instanceof Uint8Array && value.length === 0);
 
 // What a stored value is as bytes, to be kept aside.
 function bytesOf(value) {
@@ -111,11 +114,12 @@ export async function loadTable(store) {
   const result = { table: null, kept: [], damaged: null, stored: true };
   try {
     let value = await store.read();
-    if (value === undefined) {
+    if (isEmpty(value)) {
+      value = undefined;
       const legacy = legacyValue();
       if (legacy !== null) {
         if (isTable(legacy)) await store.write(legacy);
-        else result.damaged = await store.keepAside(bytesOf(legacy), false);
+        else if (!isEmpty(legacy)) result.damaged = await store.keepAside(bytesOf(legacy), false);
         value = isTable(legacy) ? legacy : undefined;
         // Only once the new store has it.
         try { localStorage.removeItem(LEGACY_KEY); } catch { /* blocked: tried again at the next start */ }
