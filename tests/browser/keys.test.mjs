@@ -23,8 +23,9 @@ const table = [
   ['Enter', { key: 'Enter', code: 'Enter', text: '\r', windowsVirtualKeyCode: 13 }, 13, true],
   ['Backspace', { key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 }, 8, true],
   ['Esc', { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 }, 27, true],
-  ['Tab', { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 }, 9, true],
-  ['Shift+Tab', { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9, modifiers: SHIFT }, SCAN + 15, true],
+  // Tab and Shift+Tab move the focus among the page's controls.
+  ['Tab', { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9 }, null, false],
+  ['Shift+Tab', { key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9, modifiers: SHIFT }, null, false],
   ['up', { key: 'ArrowUp', code: 'ArrowUp', windowsVirtualKeyCode: 38 }, SCAN + 72, true],
   ['down', { key: 'ArrowDown', code: 'ArrowDown', windowsVirtualKeyCode: 40 }, SCAN + 80, true],
   ['left', { key: 'ArrowLeft', code: 'ArrowLeft', windowsVirtualKeyCode: 37 }, SCAN + 75, true],
@@ -53,7 +54,9 @@ before(async () => {
   site = await startSite();
   page = await openGame(site, { program: 'kavelmir', random: 0x123456 });
   await page.waitFor('kavelmirPage.waitingForKey');
-  await page.evaluate(`window.keptFromBrowser = [];
+  // The keyboard's keys as they come with the focus on the page itself (the
+  // game's text field takes characters as typing, the last test here).
+  await page.evaluate(`document.activeElement.blur(); window.keptFromBrowser = [];
     window.addEventListener('keydown', (event) => keptFromBrowser.push(event.defaultPrevented)); true`);
 });
 after(async () => { await site.done(); });
@@ -62,7 +65,7 @@ const keyCount = () => page.evaluate('kavelmirPage.keyLog.length');
 
 for (const [what, event, wanted, kept] of table) {
   test(what, async () => {
-    await page.evaluate('kavelmirPage.keyLog.length = 0; keptFromBrowser.length = 0; true');
+    await page.evaluate('document.activeElement.blur(); kavelmirPage.keyLog.length = 0; keptFromBrowser.length = 0; true');
     await pressKey(page, event);
     const delivered = await page.evaluate('Array.from(kavelmirPage.keyLog)');
     assert.deepEqual(delivered, wanted === null ? [] : [wanted], 'the game\'s key');

@@ -3,6 +3,9 @@
 // fixed random state), as the keys typed and, for each, the screen the game
 // showed when it asked for that key, then the screen it ended on.
 // Usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json
+// With --keys, plays the keys of a JSON array instead and prints the net
+// worth the game ended on (cash and savings less the debt):
+//        reference_game --keys kavelmir|gravolta RANDOM_STATE KEYS.json
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,9 @@
 
 #include "console/scripted/controls.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/state/game_state.hpp"
+#include "engine/state/run_context.hpp"
+#include "support/json.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/whole_game.hpp"
 #include "themes/theme.hpp"
@@ -97,18 +103,47 @@ int writeReference(std::string_view program, std::uint32_t randomState, const st
     return out.good() ? 0 : 1;
 }
 
+// The same keys on the scripted device, from a fresh start, to the end.
+int printNetWorth(std::string_view program, std::uint32_t randomState, const std::string& keysPath) {
+    const Theme& theme = program == "gravolta" ? kGravoltaTheme : kKavelmirTheme;
+    std::vector<std::string> keys;
+    for (const JsonValue& key : readJsonFile(keysPath).array) {
+        keys.push_back(key.string);
+    }
+    const ScratchDirectory directory;
+    scripted::reset();
+    scripted::pushKeys(keys);
+    RunContext run(theme);
+    try {
+        if (runProgram(run, {}, randomState) != 0 || scripted::keysLeft() != 0) {
+            std::cerr << "the keys did more than play one whole game\n";
+            return 1;
+        }
+    } catch (const scripted::KeysExhausted&) {
+        std::cerr << "the keys ran out before the game ended\n";
+        return 1;
+    }
+    const GameState& game = run.game;
+    std::cout << static_cast<std::int64_t>(game.cash) + game.bank - game.debt << '\n';
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace kavelmir
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json\n";
+    const bool keys = argc == 5 && std::string_view(argv[1]) == "--keys";
+    if (!keys && argc != 4) {
+        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json\n"
+                     "       reference_game --keys kavelmir|gravolta RANDOM_STATE KEYS.json\n";
         return 2;
     }
+    char** args = keys ? argv + 2 : argv + 1;
+    const auto state = static_cast<std::uint32_t>(std::strtoul(args[1], nullptr, 0));
     try {
-        return kavelmir::writeReference(argv[1], static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0)),
-                                        argv[3]);
+        return keys ? kavelmir::printNetWorth(args[0], state, args[2])
+                    : kavelmir::writeReference(args[0], state, args[2]);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

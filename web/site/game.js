@@ -10,6 +10,7 @@ import { keepTableInStorage, loadTable, makeTableStore } from './storage.js';
 import { confirm, say } from './messages.js';
 import { makeDeviceCalls, startProgram } from './bridge.js';
 import { keepForOffline, switchToWaitingBuild } from './offline.js';
+import { makeAccess } from './reader.js';
 
 const element = (id) => document.getElementById(id);
 
@@ -97,6 +98,7 @@ function fitToRoom(screen) {
 export function startGame({ program, database, randomState = -1, today = null }) {
   element('served-notice').hidden = true;
   const screen = makeScreen(element('screen'));
+  const access = makeAccess({ screen });
   const keys = makeKeys();
   listenToKeyboard(keys, element('typing'));
   makeTouchRow(element('touch-keys'), keys, element('typing'));
@@ -120,6 +122,7 @@ export function startGame({ program, database, randomState = -1, today = null })
 
   const events = {
     frame() {
+      access.frame(screen.cells);
       if (++framesShown > 1) return;
       started.firstFrameAt = performance.now();
       // Set up for offline play once the game is on the screen, not before.
@@ -127,6 +130,7 @@ export function startGame({ program, database, randomState = -1, today = null })
     },
     wait() {
       if (started.firstWaitAt === null) started.firstWaitAt = performance.now();
+      access.waiting(screen.cells, screen.cursor);
     },
     stopReason(reason) {
       stopReason = reason;

@@ -2,24 +2,26 @@
 // terminal gives for the same key (a character, or a PC scan code), or none
 // where the key is the browser's; the keys wait in a queue as many as the
 // terminal keeps typed ahead, and a waiting game is handed the next at once.
-import { NO_KEY, SCAN_CODES, SCAN_KEY_BASE, SHIFT_TAB_SCAN, UNUSED_SCAN } from './constants.js';
+import { NO_KEY, SCAN_CODES, SCAN_KEY_BASE, UNUSED_SCAN } from './constants.js';
 
 export const UNUSED_KEY = SCAN_KEY_BASE + UNUSED_SCAN;
 const KEY_QUEUE_LIMIT = 256;
-const CHARACTER_KEYS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
-// Keys the browser would act on itself (going back a page, scrolling,
-// moving the focus) that the game uses or that mean nothing on the page.
-const KEPT_FROM_BROWSER = new Set(['Enter', 'Backspace', 'Escape', 'Tab', ' ', 'ArrowUp', 'ArrowDown',
+const CHARACTER_KEYS = { Enter: 13, Backspace: 8, Escape: 27 };
+// Keys the browser would act on itself (going back a page, scrolling) that
+// the game uses or that mean nothing on the page.
+const KEPT_FROM_BROWSER = new Set(['Enter', 'Backspace', 'Escape', ' ', 'ArrowUp', 'ArrowDown',
   'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown']);
 
 const printable = (code) => code >= 0x20 && code <= 0x7e;
 
 // The game's key for a keyboard event, or null for keys that are the
-// browser's (Ctrl and Meta combinations, lone modifiers).
+// browser's (Ctrl and Meta combinations, lone modifiers, and Tab and
+// Shift+Tab, which no question takes: they move the focus between the game
+// and the page's controls).
 export function gameKeyFor(event) {
   if (event.ctrlKey || event.metaKey) return null;
   const { key } = event;
-  if (key === 'Tab' && event.shiftKey) return SCAN_KEY_BASE + SHIFT_TAB_SCAN;
+  if (key === 'Tab') return null;
   if (key in SCAN_CODES) return event.altKey ? UNUSED_KEY : SCAN_KEY_BASE + SCAN_CODES[key];
   if (key in CHARACTER_KEYS) return event.altKey ? UNUSED_KEY : CHARACTER_KEYS[key];
   if ([...key].length !== 1) return null;

@@ -2,8 +2,11 @@
 // the PC's 16 colours with the 8x16 code-page-437 font, the underline cursor
 // and blinking text drawn by a timer at the PC's rates (only when their
 // phase changes, and only while anything blinks), and the canvas scaled to
-// the room it is given by one rule, in a window as in full screen.
+// the room it is given by one rule, in a window as in full screen. Blinking
+// can be stopped (the cursor then stays on) and the colours can be those of
+// high contrast.
 import { COLUMNS, PALETTE, ROWS } from './constants.js';
+import { screenColours } from './contrast.js';
 
 export const GLYPH_WIDTH = 8;
 export const GLYPH_HEIGHT = 16;
@@ -17,8 +20,8 @@ const CURSOR_HEIGHT = 2;
 export const CURSOR_PHASE_MS = 8000 / 70;
 export const TEXT_PHASE_MS = 16000 / 70;
 
-const rgba = PALETTE.map((rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
-const cssColour = PALETTE.map((rgb) => `#${rgb.toString(16).padStart(6, '0')}`);
+const toRgba = (rgb) => (0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0;
+const toCss = (rgb) => `#${rgb.toString(16).padStart(6, '0')}`;
 
 // The scale of the 640 x 400 screen in a room of `width` x `height` CSS
 // pixels: the largest whole scale of 2 or more that fits, else the largest
@@ -49,9 +52,22 @@ export function makeScreen(canvas) {
   // How often each phase changed on the canvas, and how often it was drawn
   // for them, for a look from the tests.
   const counts = { textPhases: 0, cursorPhases: 0, draws: 0 };
+  // Each attribute's foreground (by its low seven bits) and each background
+  // as drawn, and whether anything blinks at all.
+  let foregrounds = [];
+  let backgrounds = [];
+  let cursorColours = [];
+  function useColours(highContrast) {
+    const colours = screenColours(PALETTE, highContrast);
+    foregrounds = colours.foregrounds.map(toRgba);
+    backgrounds = colours.backgrounds.map(toRgba);
+    cursorColours = colours.foregrounds.map(toCss);
+  }
+  useColours(false);
+  let steady = false;
 
-  const textPhaseOn = (now) => Math.floor((now - origin) / TEXT_PHASE_MS) % 2 === 0;
-  const cursorPhaseOn = (now) => Math.floor((now - origin) / CURSOR_PHASE_MS) % 2 === 0;
+  const textPhaseOn = (now) => steady || Math.floor((now - origin) / TEXT_PHASE_MS) % 2 === 0;
+  const cursorPhaseOn = (now) => steady || Math.floor((now - origin) / CURSOR_PHASE_MS) % 2 === 0;
 
   function renderCells() {
     blinkTop = -1;
@@ -60,8 +76,8 @@ export function makeScreen(canvas) {
         const at = 2 * (row * COLUMNS + column);
         const glyph = cells[at];
         const attribute = cells[at + 1];
-        const foreground = rgba[attribute & 0x0f];
-        const background = rgba[(attribute >> 4) & 0x07];
+        const foreground = foregrounds[attribute & 0x7f];
+        const background = backgrounds[(attribute >> 4) & 0x07];
         const blinks = (attribute & 0x80) !== 0;
         if (blinks) {
           if (blinkTop < 0) blinkTop = row;
@@ -86,7 +102,7 @@ export function makeScreen(canvas) {
     const y = (cursor.row - 1) * GLYPH_HEIGHT;
     context.putImageData(shownText ? on : off, 0, 0, x, y, GLYPH_WIDTH, GLYPH_HEIGHT);
     if (cursorOn) {
-      context.fillStyle = cssColour[cells[2 * ((cursor.row - 1) * COLUMNS + cursor.column - 1) + 1] & 0x0f];
+      context.fillStyle = cursorColours[cells[2 * ((cursor.row - 1) * COLUMNS + cursor.column - 1) + 1] & 0x7f];
       context.fillRect(x, y + CURSOR_TOP, GLYPH_WIDTH, CURSOR_HEIGHT);
     }
     shownCursor = cursorOn;
@@ -112,7 +128,7 @@ export function makeScreen(canvas) {
       ++counts.cursorPhases;
       drawCursorCell(cursorOn);
     }
-    if (!cursor.visible && blinkTop < 0) return;
+    if (steady || (!cursor.visible && blinkTop < 0)) return;
     const phase = cursor.visible ? CURSOR_PHASE_MS : TEXT_PHASE_MS;
     const elapsed = now - origin;
     // A millisecond past the boundary, so that the phase has surely changed.
@@ -138,6 +154,15 @@ export function makeScreen(canvas) {
     counts,
     setFont(bytes) {
       font = bytes;
+      render();
+    },
+    // Blinking text shown and the cursor on for good, or blinking again.
+    setSteady(on) {
+      steady = on;
+      render();
+    },
+    setHighContrast(on) {
+      useColours(on);
       render();
     },
     // A frame from the game: its cells as [byte, attribute] pairs and its cursor.

@@ -7,11 +7,15 @@ const TOUCH_KEYS = [
   ...'ACEGHIKL'.split('').map((letter) => [letter, letter.charCodeAt(0)]),
 ];
 
+// Names for the keys whose label a screen reader would not read as the key.
+const KEY_NAMES = { '\u2190': 'Backspace', Esc: 'Escape', abc: 'Open the keyboard to type a name' };
+
 export function makeTouchRow(row, keys, typing) {
   const button = (label, action) => {
     const made = document.createElement('button');
     made.type = 'button';
     made.textContent = label;
+    if (label in KEY_NAMES) made.setAttribute('aria-label', KEY_NAMES[label]);
     made.addEventListener('click', action);
     row.append(made);
   };

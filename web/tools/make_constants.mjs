@@ -1,7 +1,8 @@
 // Makes the page's constants.js from the C++ headers that fix the same
 // numbers, so that the program and the page cannot drift apart:
 //   node web/tools/make_constants.mjs SOURCE_DIR OUTPUT
-// the screen's size, the PC palette, the high-score file's name and size,
+// the screen's size, the PC palette, code page 437 as Unicode (for the
+// screen read as text), the high-score file's name and size,
 // the scan codes of the keys without a character, and how keys and locks are
 // passed between the program and the page. A name it cannot find stops the
 // build.
@@ -26,6 +27,12 @@ export function sharedConstants(sourceDir) {
   const protocol = read('console/browser/page_protocol.hpp');
   const colours = read('console/terminal/colour_codes.cpp');
   const keyHeader = read('console/key.hpp');
+const cp437 = [...found(read('console/cp437.cpp'), /kCp437 = \{([^}]*)\}/, 'the table in cp437.cpp')[1]
+  .matchAll(/0x([0-9A-Fa-f]{4})/g)].map((match) => String.fromCodePoint(parseInt(match[1], 16)));
+if (cp437.length !== 256) {
+  console.error('make_constants: the table of code page 437 is not 256 characters');
+  process.exit(1);
+}
 
   const palette = found(colours, /kVga = \{([^}]*)\}/, 'the VGA palette in colour_codes.cpp')[1]
     .split(',').map((value) => Number(value.trim()));
@@ -51,6 +58,7 @@ export function sharedConstants(sourceDir) {
     COLUMNS: integer(frame, 'kScreenColumns', 'frame.hpp'),
     ROWS: integer(frame, 'kScreenRows', 'frame.hpp'),
     PALETTE: palette,
+  CP437: cp437,
     SCORE_FILE: found(entry, /kHighScoreFileName = "([^"]+)";/, 'kHighScoreFileName')[1],
     SCORE_FILE_SIZE: integer(entry, 'kHighScoreEntries', 'high_score_entry.hpp') *
       integer(entry, 'kHighScoreRecordSize', 'high_score_entry.hpp'),
