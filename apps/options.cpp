@@ -5,13 +5,27 @@
 #include <cstdint>
 #include <utility>
 
+#include "apps/world_address.hpp"
 #include "console/utf8.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-enum class OptionName { help, version, scores, scoreFile, palette, seed, daily, record, replay, replaySpeed };
+enum class OptionName {
+    help,
+    version,
+    scores,
+    scoreFile,
+    palette,
+    seed,
+    daily,
+    record,
+    replay,
+    replaySpeed,
+    world,
+    submit
+};
 
 struct KnownOption {
     std::string_view name;  // without the leading "--"
@@ -19,7 +33,7 @@ struct KnownOption {
     bool takesValue;
 };
 
-constexpr std::array<KnownOption, 10> kOptions{{
+constexpr std::array<KnownOption, 12> kOptions{{
     {"help", OptionName::help, false},
     {"version", OptionName::version, false},
     {"scores", OptionName::scores, false},
@@ -30,6 +44,8 @@ constexpr std::array<KnownOption, 10> kOptions{{
     {"record", OptionName::record, true},
     {"replay", OptionName::replay, true},
     {"replay-speed", OptionName::replaySpeed, true},
+    {"world", OptionName::world, true},
+    {"submit", OptionName::submit, true},
 }};
 
 constexpr int kFastestReplaySpeed = 1000;
@@ -83,14 +99,24 @@ std::optional<std::string> takeValue(const KnownOption& known, std::string_view 
     switch (known.id) {
     case OptionName::scoreFile:
     case OptionName::record:
-    case OptionName::replay: {
+    case OptionName::replay:
+    case OptionName::submit: {
         if (value.empty()) {
             return "option " + quoted(option) + " needs a file name";
         }
         std::optional<std::string>& file = known.id == OptionName::scoreFile ? options.scoreFile
                                            : known.id == OptionName::record  ? options.recordFile
-                                                                             : options.replayFile;
+                                           : known.id == OptionName::replay  ? options.replayFile
+                                                                             : options.submitFile;
         file = std::string(value);
+        return std::nullopt;
+    }
+    case OptionName::world: {
+        const WorldAddress address = parseWorldAddress(value);
+        if (!address.error.empty()) {
+            return invalid(address.error);
+        }
+        options.worldUrl = address.base;
         return std::nullopt;
     }
     case OptionName::seed:
@@ -121,7 +147,7 @@ std::optional<std::string> takeValue(const KnownOption& known, std::string_view 
 
 // Options that each make sense alone but not together; an error text for
 // the first such pair.
-std::optional<std::string> clashOf(const ProgramOptions& options) {
+std::optional<std::string> clashOf(const ProgramOptions& options, bool scores) {
     const auto clash = [](std::string_view one, std::string_view other) {
         return "options " + quoted(one) + " and " + quoted(other) + " cannot be used together";
     };
@@ -141,6 +167,26 @@ std::optional<std::string> clashOf(const ProgramOptions& options) {
         }
     } else if (options.replaySpeed) {
         return std::string("option '--replay-speed' needs '--replay'");
+    }
+    if (options.worldUrl) {
+        // The world's game has the day's seed, and a replay is no game to send.
+        if (options.seed) {
+            return clash("--world", "--seed");
+        }
+        if (options.daily) {
+            return clash("--world", "--daily");
+        }
+        if (options.replayFile) {
+            return clash("--world", "--replay");
+        }
+        if (options.submitFile && options.recordFile) {
+            return clash("--submit", "--record");
+        }
+        if (options.submitFile && scores) {
+            return clash("--submit", "--scores");
+        }
+    } else if (options.submitFile) {
+        return std::string("option '--submit' needs '--world'");
     }
     return std::nullopt;
 }
@@ -198,7 +244,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
             return usageError(std::move(*error));
         }
     }
-    if (std::optional<std::string> error = clashOf(options)) {
+    if (std::optional<std::string> error = clashOf(options, scores)) {
         return usageError(std::move(*error));
     }
     if (help) {
@@ -228,13 +274,17 @@ std::string usageText(const ProgramInfo& program) {
            "                            resumes, Esc or Q ends it; no score is saved\n"
            "  --replay-speed=N        replay N times faster than 4 keys a second;\n"
            "                            0 for as fast as the terminal takes\n"
+           "  --world=URL             play today's world game of the world table at URL\n"
+           "                            (https://, or http:// on this machine) and send\n"
+           "                            it there; with --scores, print today's world board\n"
+           "  --submit=FILE           with --world: send the world game kept in FILE\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n"
            "\n"
            "Exit status: 0 when the player stops (N to \"Play again?\") and after --help,\n"
            "--version or --scores; 1 when there is no terminal, the high-score file\n"
-           "cannot be used, or a recording cannot be made or read; 2 for a wrong command\n"
-           "line.\n";
+           "cannot be used, a recording cannot be made or read, or the world table cannot\n"
+           "be reached or refuses a game; 2 for a wrong command line.\n";
 }
 
 std::string_view programVersion() { return KAVELMIR_VERSION; }
