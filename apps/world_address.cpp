@@ -105,6 +105,10 @@ WorldAddress parseWorldAddress(std::string_view url) {
             return address;
         }
     }
+    if (authority.find('@') != std::string_view::npos) {
+        address.error = "the address may hold no user or password";
+        return address;
+    }
     // The port follows the last colon outside the brackets of an IPv6 host.
     const std::size_t bracketEnd = authority.find(']');
     const std::size_t colon = authority.find(':', bracketEnd == std::string_view::npos ? 0 : bracketEnd);
@@ -118,8 +122,7 @@ WorldAddress parseWorldAddress(std::string_view url) {
         }
     }
     if (!isHostName(host) && !isIpv6Literal(host)) {
-        address.error = authority.find('@') != std::string_view::npos ? "the address may hold no user or password"
-                                                                      : std::string(kUseHttps);
+        address.error = std::string(kUseHttps);
         return address;
     }
     address.loopback = isLoopbackHost(host);
