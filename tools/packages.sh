@@ -13,6 +13,8 @@ packages_build=(
   "cmake           cmake                     the build system"
   "ninja-build     ninja                     the build tool the presets use"
   "libncurses-dev  /usr/include/term.h       the terminal database's header and link file (libtinfo)"
+  "libcurl4-openssl-dev curl-config        HTTPS to a world table (--world)"
+  "nlohmann-json3-dev /usr/include/nlohmann/json.hpp  reading a world table's answers"
 )
 
 # shellcheck disable=SC2034
