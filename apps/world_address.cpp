@@ -98,7 +98,8 @@ WorldAddress parseWorldAddress(std::string_view url) {
     const std::string_view rest = url.substr(schemeEnd + 3);
     const std::size_t authorityEnd = rest.find('/');
     const std::string_view authority = rest.substr(0, authorityEnd);
-    const std::string_view path = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+    const std::string_view path =
+        authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
     for (const char c : path) {
         if (!isPathCharacter(c)) {
             address.error = "the address may have a plain path, but no query, fragment or escapes";
@@ -127,8 +128,9 @@ WorldAddress parseWorldAddress(std::string_view url) {
     }
     address.loopback = isLoopbackHost(host);
     if (scheme == "http" && !address.loopback) {
-        address.error = "plain http:// only to this machine (127.0.0.1, [::1], localhost): the player's secret "
-                        "would travel in the clear";
+        address.error =
+            "plain http:// only to this machine (127.0.0.1, [::1], localhost): the player's secret "
+            "would travel in the clear";
         return address;
     }
     std::string trimmedPath(path);

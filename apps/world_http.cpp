@@ -84,10 +84,23 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-bool initialised() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
+// The library for the length of one request: its set-up is counted, so that
+// nothing of it stays in the program between requests.
+class CurlLibrary {
+public:
+    CurlLibrary() : ready_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+    ~CurlLibrary() {
+        if (ready_) {
+            curl_global_cleanup();
+        }
+    }
+    CurlLibrary(const CurlLibrary&) = delete;
+    CurlLibrary& operator=(const CurlLibrary&) = delete;
+    [[nodiscard]] bool ready() const { return ready_; }
+
+private:
+    bool ready_;
+};
 
 }  // namespace
 
@@ -111,7 +124,8 @@ HttpRequest postRequest(std::string path, std::string body, std::string_view con
 
 HttpAnswer sendRequest(const WorldAddress& address, const HttpRequest& request) {
     HttpAnswer answer;
-    const std::unique_ptr<CURL, CurlDeleter> handle(initialised() ? curl_easy_init() : nullptr);
+    const CurlLibrary library;
+    const std::unique_ptr<CURL, CurlDeleter> handle(library.ready() ? curl_easy_init() : nullptr);
     if (!handle) {
         answer.failure = "the network library could not start";
         return answer;

@@ -132,8 +132,8 @@ void writeWorldKey(const std::string& path, const WorldKey& key) {
     }
     // O_EXCL and the mode at the making: nobody else may read it at any moment.
     Descriptor file(retryInterrupted([&] {
-        return ::openat(opened.directory.get(), opened.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+        return ::openat(opened.directory.get(), opened.name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }));
     if (!file.isOpen()) {
         failWith(path, errno);

@@ -212,10 +212,12 @@ std::optional<WorldKey> playerKey(const World& world, const std::string& keyPath
             return std::nullopt;
         }
         if (!isWorldName(*name)) {
-            (void)writeAnswer(world.program, "A name has 1 to 30 letters, digits or signs, and no blank at either end.\n");
+            (void)writeAnswer(world.program,
+                              "A name has 1 to 30 letters, digits or signs, and no blank at either end.\n");
             continue;
         }
-        const HttpAnswer answer = sendRequest(world.address, postRequest("/v1/players", Json{{"name", *name}}.dump(), "application/json"));
+        const HttpAnswer answer =
+            sendRequest(world.address, postRequest("/v1/players", Json{{"name", *name}}.dump(), "application/json"));
         if (!answer.failure.empty()) {
             error = unreachable(world, answer);
             return std::nullopt;
@@ -272,7 +274,9 @@ std::optional<std::string> fileText(const std::string& path, std::string& error)
     }
 }
 
-std::string money(std::int64_t amount) { return (amount < 0 ? "-$" : "$") + std::to_string(amount < 0 ? -amount : amount); }
+std::string money(std::int64_t amount) {
+    return (amount < 0 ? "-$" : "$") + std::to_string(amount < 0 ? -amount : amount);
+}
 
 // What became of a game the table took: looked at until it is verified or
 // rejected, or for a few seconds while it waits.
@@ -289,16 +293,21 @@ int reportRun(const World& world, std::int64_t run, const std::string& path) {
         if (answer.status != 200 || !state) {
             return fail(world, answer.status != 200 ? tableSays(answer) : "the world table gave no state for the game");
         }
-        const std::string reason = cutInTheMiddle(escapedControls(stringField(*object, "reason").value_or("")),
-                                                  kLongestShownReason);
+        const std::string reason =
+            cutInTheMiddle(escapedControls(stringField(*object, "reason").value_or("")), kLongestShownReason);
         if (*state == "queued") {
             if (look < kLooksAtAQueuedGame) {
                 std::this_thread::sleep_for(kPauseBetweenLooks);
                 continue;
             }
-            return writeAnswer(world.program, "The world game is queued for verification" +
-                                                  (reason.empty() ? std::string() : " (" + reason + ")") +
-                                                  ". Its place later: " + command(world, " --submit=") + path + "\n");
+            std::string text = "The world game is queued for verification";
+            if (!reason.empty()) {
+                text += " (" + reason + ")";
+            }
+            text += ". Its place later: " + command(world, " --submit=");
+            text += escapedControls(path);
+            text += "\n";
+            return writeAnswer(world.program, text);
         }
         if (*state == "rejected") {
             return fail(world, "the world table rejected the game in " + shownPath(path) + ": " + reason);
@@ -335,7 +344,8 @@ int submitRecording(const World& world, const WorldKey& key, const std::string& 
     }
     const std::string later =
         "; the game is kept in " + shownPath(path) + ": send it later with " + command(world, " --submit=") + path;
-    const HttpAnswer answer = sendRequest(world.address, postRequest("/v1/runs", std::move(*text), "text/plain", key.secret));
+    const HttpAnswer answer =
+        sendRequest(world.address, postRequest("/v1/runs", std::move(*text), "text/plain", key.secret));
     if (!answer.failure.empty()) {
         return fail(world, unreachable(world, answer) + later);
     }
@@ -371,7 +381,8 @@ int printBoard(const World& world) {
         return fail(world, error);
     }
     const HttpAnswer answer =
-        sendRequest(world.address, getRequest("/v1/daily/" + day->day + ".sco?edition=" + world.edition, "application/octet-stream"));
+        sendRequest(world.address,
+                    getRequest("/v1/daily/" + day->day + ".sco?edition=" + world.edition, "application/octet-stream"));
     if (!answer.failure.empty()) {
         return fail(world, unreachable(world, answer));
     }
@@ -406,7 +417,8 @@ int runWorld(const ProgramInfo& program, const ProgramOptions& options, const Pl
     if (!directory) {
         return fail(world, error);
     }
-    const std::optional<WorldKey> key = playerKey(world, *directory + "/world-" + world.address.keyName + ".key", error);
+    const std::optional<WorldKey> key =
+        playerKey(world, *directory + "/world-" + world.address.keyName + ".key", error);
     if (!key) {
         return fail(world, error);
     }

@@ -200,13 +200,16 @@ TEST(CommandLine, WorldTablesOnlyOverHttpsOrOnThisMachine) {
         {"https://me:pw@scores.example.org",
          refused("https://me:pw@scores.example.org", "the address may hold no user or password")},
         {"http://x@127.0.0.1", refused("http://x@127.0.0.1", "the address may hold no user or password")},
-        {"https://scores.example.org:0", refused("https://scores.example.org:0", "the port must be a number from 1 to 65535")},
+        {"https://scores.example.org:0",
+         refused("https://scores.example.org:0", "the port must be a number from 1 to 65535")},
         {"https://scores.example.org:65536",
          refused("https://scores.example.org:65536", "the port must be a number from 1 to 65535")},
         {"https://scores.example.org/?x=1",
-         refused("https://scores.example.org/?x=1", "the address may have a plain path, but no query, fragment or escapes")},
+         refused("https://scores.example.org/?x=1",
+                 "the address may have a plain path, but no query, fragment or escapes")},
         {"https://scores.example.org/a%2f",
-         refused("https://scores.example.org/a%2f", "the address may have a plain path, but no query, fragment or escapes")},
+         refused("https://scores.example.org/a%2f",
+                 "the address may have a plain path, but no query, fragment or escapes")},
     };
     for (const auto& [url, expected] : cases) {
         const std::string option = "--world=" + std::string(url);
@@ -228,8 +231,9 @@ TEST(CommandLine, WorldTablesAndWhatGoesWithThem) {
         {{"--world=https://w.example", "--record=g.rec"}, "play record=g.rec world=https://w.example"},
         {{"--world=https://w.example", "--score-file=s"}, "play file=s world=https://w.example"},
         {{"--world=https://w.example", "--help"}, "help world=https://w.example"},
-        {{"--world="}, "error: invalid argument '' for '--world': use https://HOST[:PORT][/PATH], or http:// to "
-                       "this machine only"},
+        {{"--world="},
+         "error: invalid argument '' for '--world': use https://HOST[:PORT][/PATH], or http:// to "
+         "this machine only"},
         {{"--submit=g.rec"}, "error: option '--submit' needs '--world'"},
         {{"--world=https://w.example", "--submit="}, "error: option '--submit' needs a file name"},
         {{"--world=https://w.example", "--seed=5"}, "error: options '--world' and '--seed' cannot be used together"},

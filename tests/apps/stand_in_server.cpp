@@ -130,10 +130,12 @@ void StandInServer::answer(int connection) {
             request.target = requestLine.substr(space + 1, requestLine.rfind(' ') - space - 1);
             while (lineEnd != std::string::npos) {
                 const std::size_t next = head.find("\r\n", lineEnd + 2);
-                const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? next : next - lineEnd - 2);
+                const std::string line =
+                    head.substr(lineEnd + 2, next == std::string::npos ? next : next - lineEnd - 2);
                 const std::size_t colon = line.find(':');
                 const std::string name = lowered(line.substr(0, colon));
-                const std::string value = colon == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', colon + 1));
+                const std::string value =
+                    colon == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', colon + 1));
                 if (name == "content-length") {
                     bodyLength = static_cast<std::size_t>(std::strtoul(value.c_str(), nullptr, 10));
                 } else if (name == "authorization") {
@@ -155,9 +157,9 @@ void StandInServer::answer(int connection) {
         return;
     }
     sendAll(connection, "HTTP/1.1 " + std::to_string(reply.status) + " " + std::string(reasonPhrase(reply.status)) +
-                            "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
-                            std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" + reply.extraHeaders +
-                            "\r\n" + reply.body);
+                            "\r\nContent-Type: " + reply.contentType +
+                            "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" +
+                            reply.extraHeaders + "\r\n" + reply.body);
 }
 
 int closedPort() {

@@ -28,9 +28,9 @@
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
 #include "engine/high_scores/record.hpp"
-#include "engine/state/high_score_entry.hpp"
 #include "engine/recording/seed.hpp"
 #include "engine/state/draws.hpp"
+#include "engine/state/high_score_entry.hpp"
 #include "stand_in_server.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/whole_game.hpp"
@@ -43,7 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr ProgramInfo kProgram{"kavelmir", "A game for the test."};
-constexpr std::string_view kDay = "2026-12-26";
 constexpr std::string_view kSeed = "43200";
 constexpr std::string_view kSecret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr std::uint32_t kStartState = 0x050000;  // the random source as a program starts
@@ -60,7 +59,7 @@ class FakeWorld {
 public:
     std::mutex mutex;
     std::map<std::string, std::string> secrets{{"taken", "f00d"}};  // lower-case name -> secret
-    std::vector<std::string> runs;                                 // the bodies sent
+    std::vector<std::string> runs;                                  // the bodies sent
     bool dropRuns = false;
     std::string runAnswer = R"({"run":1,"state":"verified","reason":null,"net_worth":123456,"dead":false,)"
                             R"("end":"days","player":"Trader","day":"2026-12-26","counted":true,"place":3})";
@@ -271,12 +270,14 @@ TEST(WorldClient, WithoutANetworkItSaysSoAndNothingChanges) {
     const WorldDirectory directory;
     ASSERT_TRUE(directory.ready());
     const std::string option = "--world=http://127.0.0.1:" + std::to_string(closedPort());
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{option}, {option, "--scores"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{option}, {option, "--scores"}}) {
         const ProgramRun run = runWith(arguments, "Trader\n", daysGameKeys());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(lines(run.errors), 1) << run.errors;
-        EXPECT_TRUE(run.errors.starts_with("kavelmir: cannot reach the world table at http://127.0.0.1:")) << run.errors;
+        EXPECT_TRUE(run.errors.starts_with("kavelmir: cannot reach the world table at http://127.0.0.1:"))
+            << run.errors;
         EXPECT_TRUE(fs::is_empty(fs::current_path())) << "the data directory or a score file was made";
         EXPECT_EQ(scripted::framesShown(), 0);
     }
@@ -376,7 +377,8 @@ TEST(WorldClient, TheWorldBoardShowsEveryNameAsPcCharacters) {
     EXPECT_TRUE(onlyText(board.output));
 
     world.board = std::string(kHighScoreFileSize, '\0');
-    EXPECT_EQ(runWith({option, "--scores"}).output, "The world board of 2026-12-26 at " + server.url() + ":\nno scores yet\n");
+    EXPECT_EQ(runWith({option, "--scores"}).output,
+              "The world board of 2026-12-26 at " + server.url() + ":\nno scores yet\n");
 
     // A board that is no table, or a day that makes no sense, is said in one line.
     world.board = "<html>";
