@@ -296,6 +296,8 @@ TEST(WorldClient, WhatTheTableSaysOfAGameSent) {
         {R"({"run":1,"state":"verified","net_worth":-5,"dead":true,"end":"killed","player":"Trader",)"
          R"("counted":false,"place":null})",
          0, "net worth -$5, dead.\nIt is not on the board: a player's first ended game of the day"},
+        {R"({"run":1,"state":"verified","net_worth":7,"end":"dare","player":"T","counted":false,"place":2})", 0,
+         "net worth $7.\nIt is not on the board"},
         {R"({"run":1,"state":"verified","net_worth":10,"dead":false,"end":"ran-out","player":"T","counted":false})", 0,
          "The game did not end, so it is not on the board.\n"},
         {R"({"run":1,"state":"verified","net_worth":9,"end":"days","player":"\u001b]0;owned\u0007<b>&",)"
