@@ -16,6 +16,7 @@
 #include "engine/recording/recording.hpp"
 #include "engine/recording/recording_writer.hpp"
 #include "engine/recording/seed.hpp"
+#include "engine/state/run_context.hpp"
 
 namespace kavelmir {
 
@@ -32,63 +33,57 @@ int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
     return writeAnswer(program, listing.text);
 }
 
-std::string recordingEndNote(const std::string& path, const Recording& recording) {
-    const int lastLine = recording.steps.empty() ? 4 : recording.steps.back().line;
-    return path + ":" + std::to_string(lastLine) + ": the recording ends here, before the game does";
-}
-
 // The game itself. What a run depends on besides the keys is read from the
 // clock twice: the time of day seeds the random source, and the date goes
 // on a high score. A recorded run fixes both for the whole run and writes
 // them at the head of its recording, and a replay fixes them as recorded, so
 // the same keys give the same game. A recording that cannot be read, or a
-// file that cannot be made for one, ends the program before the game starts.
+// file that cannot be made for one, ends the program before the game starts;
+// a recording that cannot be written on the way is told once the game is
+// over, and the status is 1.
 int play(const ProgramInfo& program, const Theme& theme, const ProgramOptions& options, const RunSettings& settings) {
     const device::LocalTime now = device::localTime();
     std::optional<Seed> seed = options.seed;
     if (options.daily) {
         seed = dailySeed(now.year, now.month, now.day);
     }
-    std::string date = today();
-    RecordingWriter writer;
+    RunContext run(theme, settings.scoreFile);
     if (options.replayFile) {
-        const ParsedRecording parsed = readRecordingFile(*options.replayFile, program.name);
+        ParsedRecording parsed = readRecordingFile(*options.replayFile, program.name);
         if (!parsed.recording) {
             writeError(program, parsed.error);
             return 1;
         }
-        const Recording& recording = *parsed.recording;
-        seed = recording.header.seed;
-        date = recording.header.date;
-        TapeReplay replay;
-        for (const RecordedStep& step : recording.steps) {
-            replay.steps.push_back(TapeStep{step.key, step.line});
-        }
+        seed = parsed.recording->header.seed;
+        run.date = parsed.recording->header.date;
+        TapeReplay replay = replayOf(std::move(*parsed.recording), *options.replayFile);
         replay.speed = options.replaySpeed.value_or(1);
-        replay.endNote = recordingEndNote(*options.replayFile, recording);
-        tapePlay(std::move(replay));
+        run.tape.play(std::move(replay));
     } else if (options.recordFile) {
         if (!seed) {
             seed = seedAt(now.hour, now.minute, now.second, now.hundredths);
         }
-        RecordingWriter::Opened opened = RecordingWriter::create(
-            *options.recordFile,
-            RecordingHeader{std::string(program.name), std::string(programVersion()), *seed, date});
-        if (opened.error) {
-            writeError(program, *opened.error);
+        run.date = today();
+        RecordingHeader header;
+        header.program = program.name;
+        header.version = programVersion();
+        header.seed = *seed;
+        header.date = run.date;
+        MadeRecording made = createRecordingFile(*options.recordFile, header);
+        if (made.error) {
+            writeError(program, *made.error);
             return 1;
         }
-        writer = std::move(opened.writer);
-        tapeRecordTo(writer.fd());
+        run.tape.record(std::move(made.output));
     }
-    if (options.replayFile || options.recordFile) {
-        fixToday(date);
+    int status = runProgram(run, settings.device, settings.randomState, seed);
+    if (run.tape.keysRecorded() == 0) {
+        run.tape.output().discard();
     }
-    RunSettings seeded = settings;
-    seeded.seed = seed;
-    const int status = runProgram(theme, seeded);
-    tapeEject();  // before the writer closes the file the tape writes to
-    writer.removeIfEmpty();
+    if (const std::optional<std::string>& failure = run.tape.recordingFailure()) {
+        writeError(program, *failure);
+        status = 1;
+    }
     return status;
 }
 

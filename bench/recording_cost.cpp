@@ -52,14 +52,15 @@ Played play(const Theme& theme, std::uint32_t state, const std::vector<std::stri
     const int fd = recording ? ::open("game.rec", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
     scripted::reset();
     scripted::pushKeys(keys);
-    tapeRecordTo(fd);
     RunContext run(theme);
+    if (fd >= 0) {
+        run.tape.record(RecordingOutput::toFile(::dup(fd), "game.rec"));
+    }
     const long before = writeCalls();
     const auto start = std::chrono::steady_clock::now();
     const int status = runProgram(run, {}, state);
     const auto end = std::chrono::steady_clock::now();
     const long after = writeCalls();
-    tapeEject();
     Played played;
     played.seconds = std::chrono::duration<double>(end - start).count();
     played.writes = after - before;

@@ -1,25 +1,13 @@
 // The date and the time of day, as the clock of the device gives them.
 
 #include <cstdio>
-#include <utility>
 
 #include "console/console.hpp"
 #include "console/device.hpp"
 
 namespace kavelmir {
 
-namespace {
-
-std::string fixedToday;
-
-}  // namespace
-
-void fixToday(std::string date) { fixedToday = std::move(date); }
-
 std::string today() {
-    if (!fixedToday.empty()) {
-        return fixedToday;
-    }
     const device::LocalTime now = device::localTime();
     char text[16];
     std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);

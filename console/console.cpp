@@ -23,8 +23,10 @@ struct Screen {
     int column = 1;  // cursor column 1..81 (81: wrap pending)
     Attribute colours = Attribute::make(7, 0, false);
     bool open = false;
-    bool changed = true;     // the frame differs from what the device last showed
-    std::string stopPrompt;  // the fatal stop's line under its message
+    bool changed = true;      // the frame differs from what the device last showed
+    std::string stopPrompt;   // the fatal stop's line under its message
+    KeyTape* tape = nullptr;  // the run's, when it records or replays
+    bool watched = true;      // false: a verification, which hands the device nothing
 };
 
 Screen screen;
@@ -60,7 +62,7 @@ void writeCharacter(std::uint8_t ch) {
 // Brings the frame's cursor in line with the cursor state and hands the frame
 // to the device if anything changed since it was last shown.
 void presentFrame() {
-    if (!screen.open || !screen.changed) {
+    if (!screen.open || !screen.changed || !screen.watched) {
         return;
     }
     screen.frame.cursorRow = screen.row;
@@ -71,13 +73,17 @@ void presentFrame() {
 
 }  // namespace
 
-void openConsole(const DeviceSettings& settings, std::string_view stopPrompt) {
+void openConsole(const DeviceSettings& settings, std::string_view stopPrompt, KeyTape* tape) {
     screen = Screen{};
     screen.stopPrompt = stopPrompt;
+    screen.tape = tape;
+    screen.watched = tape == nullptr || tape->isWatched();
     for (auto& row : screen.frame.cells) {
         row.fill(Cell{' ', screen.colours});
     }
-    device::open(settings);
+    if (screen.watched) {
+        device::open(settings);
+    }
     screen.open = true;
 }
 
@@ -87,7 +93,9 @@ void closeConsole() {
     }
     presentFrame();
     screen.open = false;
-    device::close();
+    if (screen.watched) {
+        device::close();
+    }
 }
 
 void clearScreen() {
@@ -183,17 +191,87 @@ const Frame& screenFrame() {
 
 namespace {
 
+bool replaying() { return screen.tape != nullptr && screen.tape->isPlaying(); }
+
+// Sleeps on the device until SPACE goes on or Esc or Q ends the replay. A
+// device with no key left to give (a script) goes on as well.
+void pauseReplay() {
+    for (;;) {
+        const Key key = device::waitForKey();
+        if (key == keys::space || key.isNone()) {
+            return;
+        }
+        if (KeyTape::controlOf(key) == KeyTape::Control::end) {
+            endReplay({}, 0);
+        }
+    }
+}
+
+// Every key the player has typed during a replay: the few that steer it do
+// so, the rest are dropped.
+void readPlayersKeys() {
+    for (Key key = device::pollKey(); key; key = device::pollKey()) {
+        switch (KeyTape::controlOf(key)) {
+        case KeyTape::Control::pause: pauseReplay(); break;
+        case KeyTape::Control::end: endReplay({}, 0);
+        case KeyTape::Control::none: break;
+        }
+    }
+}
+
+void waitForPace(KeyTape& tape) {
+    if (!tape.isWatched()) {
+        return;
+    }
+    if (tape.speed() <= 0) {
+        // As fast as it goes: the player's keys are looked at once a tick.
+        if (tape.looksAtPlayersKeys(device::ticks())) {
+            readPlayersKeys();
+        }
+        return;
+    }
+    for (int waits = tape.ticksBeforeKey(); waits > 0; --waits) {
+        readPlayersKeys();
+        device::waitForTickChange(device::ticks());
+    }
+    readPlayersKeys();
+}
+
+// The replay's next key, after the pace's wait. A mark where the game asks
+// for a key is a drift (the first format's name mark stands for a step of
+// play that did not come in the replay, and is passed over); when the steps
+// run out, the replay ends.
+Key replayedKey(KeyTape& tape) {
+    for (;;) {
+        const std::optional<RecordedStep> step = tape.nextStep();
+        if (!step) {
+            endReplay(tape.runOutNote(), 0);
+        }
+        if (step->kind == RecordedStep::Kind::key) {
+            break;
+        }
+        if (tape.hasMarks()) {
+            endReplay(tape.driftNote(step->line), 1);
+        }
+        tape.takeStep();
+    }
+    waitForPace(tape);
+    const Key key = tape.nextStep()->key;
+    tape.takeStep();
+    return key;
+}
+
 // Where the console hands keys to the game: from a replay's tape, or from the
 // device, and then onto the recording's tape. In a replay a poll gets the
 // next key as a wait would, since the tape holds only keys the game took.
 Key takeKey(bool waiting) {
     presentFrame();
-    if (tapeIsPlaying()) {
-        return tapeNextKey();
+    if (replaying()) {
+        return replayedKey(*screen.tape);
     }
     const Key key = waiting ? device::waitForKey() : device::pollKey();
-    if (const std::optional<std::string> failure = tapeNoteTaken(key)) {
-        stopWithError(*failure);
+    if (screen.tape != nullptr) {
+        screen.tape->noteTaken(key);
     }
     return key;
 }
@@ -206,7 +284,7 @@ Key waitForKey() { return takeKey(true); }
 
 void waitTicks(int count) {
     presentFrame();
-    if (!tapeTicksSleep()) {
+    if (screen.tape != nullptr && !screen.tape->ticksSleep()) {
         return;
     }
     for (int i = 0; i < count; ++i) {
@@ -214,11 +292,26 @@ void waitTicks(int count) {
     }
 }
 
+[[noreturn]] void endReplay(std::string_view note, int status) {
+    if (!note.empty() && screen.tape != nullptr) {
+        screen.tape->setEndNote(note);
+    }
+    if (!note.empty() && screen.watched) {
+        device::noteStopReason(note);
+    }
+    closeConsole();
+    throw ProgramStop{status};
+}
+
 [[noreturn]] void stopWithError(std::string_view message) {
     // A caller error can come before the console is open; the stop still has
     // to show its message, so it opens the console itself then.
     if (!screen.open) {
         openConsole();
+    }
+    if (!screen.watched) {
+        // Nobody to show it to: a verification ends with it at once.
+        endReplay(message, 1);
     }
     // Also for a window too small to show it, and for a player who ends the
     // program some other way than the key it asks for.

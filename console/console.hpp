@@ -16,10 +16,15 @@
 
 namespace kavelmir {
 
+class KeyTape;
+
 // Opens the console on the device, with the program's settings for it.
 // `stopPrompt` is what the fatal stop says under its message, in the
-// program's own words (nothing when it gives none).
-void openConsole(const DeviceSettings& settings = {}, std::string_view stopPrompt = {});
+// program's own words (nothing when it gives none). The keys go onto the
+// run's `tape`, or come from it in a replay, when there is one; a tape that
+// replays for a verification nobody watches keeps the device shut: nothing
+// is shown, no key read, no tick waited for.
+void openConsole(const DeviceSettings& settings = {}, std::string_view stopPrompt = {}, KeyTape* tape = nullptr);
 void closeConsole();
 
 void clearScreen();
@@ -42,11 +47,8 @@ void tabTo(int column);
 // The next key, however long it takes: for the waits that only a key ends.
 [[nodiscard]] Key waitForKey();
 void waitTicks(int count);
+// The clock's date, "12-24-2026".
 [[nodiscard]] std::string today();
-// Makes today() give `date` ("12-24-2026") for the rest of the run, whatever
-// the clock says: a recorded run keeps the date it started on, and its replay
-// the date it was recorded on. An empty text gives the clock's date again.
-void fixToday(std::string date);
 [[nodiscard]] float timeOfDay();
 
 // The fatal stop: the message, the program's stop prompt, one key, and the
@@ -55,6 +57,11 @@ void fixToday(std::string date);
 // a field) stops the same way with "Illegal function call"; mistakes inside
 // the engine are assertions instead.
 [[noreturn]] void stopWithError(std::string_view message);
+
+// The end of a replay: `note` (when not empty) kept on the tape and said
+// once the terminal is given back, the console closed, and ProgramStop with
+// `status`.
+[[noreturn]] void endReplay(std::string_view note, int status);
 
 // What the screen holds now, for the devices and the tests.
 [[nodiscard]] const Frame& screenFrame();

@@ -2,15 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <utility>
 
-#include "console/console.hpp"
-#include "console/device.hpp"
-#include "console/key_names.hpp"
-#include "console/program_stop.hpp"
 #include "console/write_all.hpp"
 
 namespace kavelmir {
@@ -21,139 +15,160 @@ namespace {
 // twentieths, counted whole so that the pace does not drift.
 constexpr int kTwentiethsOfATickPerKey = 91;
 
-struct Tape {
-    int recordFd = -1;
-    bool playing = false;
-    TapeReplay replay;
-    std::size_t next = 0;
-    int owedTwentieths = 0;  // pace waited for less than it asked, so far
-    std::uint32_t lookedAtTick = 0;
-};
+}  // namespace
 
-Tape tape;
+RecordingOutput::RecordingOutput(RecordingOutput&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      inMemory_(std::exchange(other.inMemory_, false)),
+      path_(std::move(other.path_)),
+      text_(std::move(other.text_)) {}
 
-[[noreturn]] void endReplay(const std::string& note) {
-    if (!note.empty()) {
-        device::noteStopReason(note);
+RecordingOutput& RecordingOutput::operator=(RecordingOutput&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            (void)::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        inMemory_ = std::exchange(other.inMemory_, false);
+        path_ = std::move(other.path_);
+        text_ = std::move(other.text_);
     }
-    closeConsole();
-    throw ProgramStop{0};
+    return *this;
 }
 
-bool endsReplay(Key key) {
-    const Key upper = key.upperCased();
-    return upper == keys::esc || upper == Key::character('Q');
-}
-
-// Sleeps on the device until SPACE goes on or Esc or Q ends the replay. A
-// device with no key left to give (a script) goes on as well.
-void pauseReplay() {
-    for (;;) {
-        const Key key = device::waitForKey();
-        if (key == keys::space || key.isNone()) {
-            return;
-        }
-        if (endsReplay(key)) {
-            endReplay({});
-        }
+RecordingOutput::~RecordingOutput() {
+    if (fd_ >= 0) {
+        (void)::close(fd_);
     }
 }
 
-// Every key the player has typed: the few that steer the replay do so,
-// the rest are dropped.
-void readPlayersKeys() {
-    for (Key key = device::pollKey(); key; key = device::pollKey()) {
-        if (key == keys::space) {
-            pauseReplay();
-        } else if (endsReplay(key)) {
-            endReplay({});
-        }
-    }
+RecordingOutput RecordingOutput::toMemory() {
+    RecordingOutput output;
+    output.inMemory_ = true;
+    return output;
 }
 
-void waitForPace() {
-    const int speed = tape.replay.speed;
-    if (speed <= 0) {
-        // As fast as it goes: the player's keys are looked at once a tick.
-        if (device::ticks() != tape.lookedAtTick) {
-            tape.lookedAtTick = device::ticks();
-            readPlayersKeys();
-        }
-        return;
+RecordingOutput RecordingOutput::toFile(int fd, std::string path) {
+    RecordingOutput output;
+    output.fd_ = fd;
+    output.path_ = std::move(path);
+    return output;
+}
+
+int RecordingOutput::write(std::string_view text) {
+    if (inMemory_) {
+        text_ += text;
+        return 0;
     }
-    tape.owedTwentieths += kTwentiethsOfATickPerKey;
-    const int twentiethsPerTick = 20 * speed;
-    while (tape.owedTwentieths >= twentiethsPerTick) {
-        tape.owedTwentieths -= twentiethsPerTick;
-        readPlayersKeys();
-        device::waitForTickChange(device::ticks());
+    return fd_ < 0 ? EBADF : writeAll(fd_, text);
+}
+
+void RecordingOutput::discard() {
+    if (fd_ >= 0) {
+        (void)::unlink(path_.c_str());  // made by this run, so nobody else's
+        (void)::close(fd_);
+        fd_ = -1;
     }
-    readPlayersKeys();
+    text_.clear();
+}
+
+void KeyTape::record(RecordingOutput output) {
+    *this = KeyTape{};
+    output_ = std::move(output);
+}
+
+void KeyTape::play(TapeReplay replay) {
+    *this = KeyTape{};
+    playing_ = true;
+    replay_ = std::move(replay);
+    at_ = replay_.bodyStart;
+    line_ = replay_.bodyLine;
+    lastLine_ = replay_.bodyLine - 1;
 }
 
 // One line at the end of the recording, in one write (a signal may split it).
-std::optional<std::string> recordLine(std::string_view text) {
-    if (const int error = writeAll(tape.recordFd, std::string(text) + "\n"); error != 0) {
-        tape.recordFd = -1;
-        return std::string("cannot write the recording: ") + std::strerror(error);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-void tapeRecordTo(int fd) {
-    tape = Tape{};
-    tape.recordFd = fd;
-}
-
-void tapePlay(TapeReplay replay) {
-    tape = Tape{};
-    tape.playing = true;
-    tape.replay = std::move(replay);
-    tape.lookedAtTick = device::ticks();
-}
-
-void tapeEject() { tape = Tape{}; }
-
-bool tapeIsPlaying() { return tape.playing; }
-
-bool tapeTakeMark() {
-    if (!tape.playing || tape.next >= tape.replay.steps.size() || !tape.replay.steps[tape.next].key.isNone()) {
-        return false;
-    }
-    ++tape.next;
-    return true;
-}
-
-Key tapeNextKey() {
-    // A mark the game did not take stands for a step of play that did not
-    // come in the replay; the keys after it are still the game's.
-    while (tapeTakeMark()) {
-    }
-    if (tape.next >= tape.replay.steps.size()) {
-        endReplay(tape.replay.endNote);
-    }
-    waitForPace();
-    return tape.replay.steps[tape.next++].key;
-}
-
-std::optional<std::string> tapeNoteTaken(Key key) {
-    if (tape.recordFd < 0 || key.isNone()) {
-        return std::nullopt;
-    }
-    return recordLine(keyName(key));
-}
-
-void tapeRecordLine(std::string_view line) {
-    if (tape.recordFd < 0) {
+void KeyTape::write(const std::string& line) {
+    if (!isRecording()) {
         return;
     }
-    if (const std::optional<std::string> failure = recordLine(line)) {
-        stopWithError(*failure);
+    if (const int error = output_.write(line + "\n"); error != 0) {
+        failure_ = "the recording stopped at key " + std::to_string(keysRecorded_ + 1) + ": " + std::strerror(error);
     }
 }
 
-bool tapeTicksSleep() { return !tape.playing || tape.replay.speed > 0; }
+void KeyTape::noteTaken(Key key) {
+    if (!isRecording() || key.isNone()) {
+        return;
+    }
+    write(recordedStepLine(RecordedStep::ofKey(key)));
+    if (!failure_) {
+        ++keysRecorded_;
+    }
+}
+
+void KeyTape::recordMark(const RecordedStep& mark) { write(recordedStepLine(mark)); }
+
+std::optional<RecordedStep> KeyTape::nextStep() {
+    if (!playing_ || at_ >= replay_.text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view text = replay_.text;
+    std::size_t end = text.find('\n', at_);
+    if (end == std::string_view::npos) {
+        end = text.size();
+    }
+    std::optional<RecordedStep> step = recordedStepFrom(text.substr(at_, end - at_), replay_.withMarks);
+    if (step) {
+        step->line = line_;
+    }
+    return step;
+}
+
+void KeyTape::takeStep() {
+    const std::size_t end = replay_.text.find('\n', at_);
+    at_ = end == std::string::npos ? replay_.text.size() : end + 1;
+    lastLine_ = line_++;
+}
+
+int KeyTape::ticksBeforeKey() {
+    const int twentiethsPerTick = 20 * (replay_.speed > 0 ? replay_.speed : 1);
+    owedTwentieths_ += kTwentiethsOfATickPerKey;
+    const int ticks = owedTwentieths_ / twentiethsPerTick;
+    owedTwentieths_ %= twentiethsPerTick;
+    return ticks;
+}
+
+bool KeyTape::looksAtPlayersKeys(std::uint32_t tick) {
+    const bool looks = lookedAtOnce_ && tick != lookedAtTick_;
+    lookedAtOnce_ = true;
+    lookedAtTick_ = tick;
+    return looks;
+}
+
+KeyTape::Control KeyTape::controlOf(Key key) {
+    const Key upper = key.upperCased();
+    if (upper == keys::space) {
+        return Control::pause;
+    }
+    return upper == keys::esc || upper == Key::character('Q') ? Control::end : Control::none;
+}
+
+void KeyTape::setPlace(int game, int day) {
+    game_ = game;
+    day_ = day;
+}
+
+std::string KeyTape::driftNote(int line) const {
+    return replay_.fileName + ":" + std::to_string(line) + ": the game has drifted from its recording on day " +
+           std::to_string(day_) + " of game " + std::to_string(game_);
+}
+
+std::string KeyTape::runOutNote() const {
+    if (replay_.cut) {
+        return replay_.fileName + ":" + std::to_string(lastLine_ + 1) +
+               ": the file ends inside this line, which is not played";
+    }
+    return replay_.fileName + ":" + std::to_string(lastLine_) + ": the recording ends here, before the game does";
+}
 
 }  // namespace kavelmir

@@ -8,14 +8,16 @@
 
 #include "engine/high_scores/run_table.hpp"
 #include "engine/state/high_score_entry.hpp"
+#include "engine/state/run_context.hpp"
 
 namespace kavelmir {
 
 struct RunContext;
 
-// The end of a game: net worth (it replaces the cash), place, name, the file,
-// and the table on screen.
-void finishGame(RunContext& run);
+// The end of a game, which ended as `end`: net worth (it replaces the cash),
+// its check on the tape, place, name, the file, and the table on screen; the
+// run keeps what the game came to.
+void finishGame(RunContext& run, GameEnd end = GameEnd::days);
 
 // The table as the file holds it now, as text for a terminal or a pipe,
 // outside a game and without the console: one line for each entry shown,

@@ -8,6 +8,7 @@
 #include "engine/daily_turn.hpp"
 #include "engine/high_scores.hpp"
 #include "engine/intro.hpp"
+#include "engine/recording/game_check.hpp"
 #include "engine/screens/questions.hpp"
 #include "engine/screens/screen_layout.hpp"
 #include "engine/screens/status_panel.hpp"
@@ -23,11 +24,12 @@ namespace {
 
 // The days of one game: each starts with the daily turn and ends with a
 // journey; an encounter that ends the game skips the day's trading. Nothing
-// during trading ends a game.
-void playDays(RunContext& run) {
+// during trading ends a game. A recording checks the game before each day.
+GameEnd playDays(RunContext& run) {
     for (;;) {
+        checkGameOnTape(run);
         if (runDailyTurn(run) == Outcome::gameOver) {
-            return;
+            return run.game.health <= 0 ? GameEnd::killed : GameEnd::dare;
         }
         Journey journey = Journey::stayed;
         while (journey != Journey::travelled) {
@@ -35,7 +37,7 @@ void playDays(RunContext& run) {
             journey = tradeMenu(run);
         }
         if (advanceDate(run.game) > kLastDay) {
-            return;
+            return GameEnd::days;
         }
     }
 }
@@ -67,16 +69,17 @@ int runProgram(RunContext& run, const DeviceSettings& device, std::optional<std:
         if (randomState) {
             setRandomState(run.random, *randomState);
         }
-        openConsole(device, kStopPrompt);
+        openConsole(device, kStopPrompt, &run.tape);
         loadHighScores(run);
         checkHighScoresCanBeSaved(run);
         for (bool firstGame = true;; firstGame = false) {
+            startGameOnTape(run);
             if (firstGame) {  // the introduction comes once a run, before its first game
                 showIntro(run);
             }
             newGame(run);
-            playDays(run);
-            finishGame(run);
+            const GameEnd end = playDays(run);
+            finishGame(run, end);
             if (!askPlayAgain()) {
                 closeConsole();
                 return 0;

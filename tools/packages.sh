@@ -35,6 +35,35 @@ packages_test=(
   "nodejs          node                      runs the browser tests and serves the browser edition"
 )
 
+# The world table (./world, and its tests in ./check): the service's
+# libraries and the database server's programs. Debian's postgresql-15
+# makes and starts a cluster on port 5432 unless postgresql-common is told
+# not to first: packages_install does that before it installs the server
+# (see packages_quiet_postgresql), and the world table runs a cluster of
+# its own in a folder.
+# shellcheck disable=SC2034
+packages_world=(
+  "libboost1.81-dev     /usr/include/boost/beast.hpp              the service's HTTP (Boost.Beast, Boost.Asio)"
+  "libpqxx-dev          /usr/include/pqxx/pqxx                    the service's and workers' PostgreSQL client"
+  "nlohmann-json3-dev   /usr/include/nlohmann/json.hpp            the API's JSON"
+  "libssl-dev           /usr/include/openssl/evp.h                the digests of secrets and recordings (SHA-256)"
+  "pkgconf              pkg-config                                finds libpqxx for the build"
+  "postgresql-15        /usr/lib/postgresql/15/bin/initdb         the database server the world table keeps its store in"
+  "curl                 curl                                      ./world's and the tests' look at the service"
+)
+
+# packages_quiet_postgresql: before the server's package is installed,
+# postgresql-common is told to make no cluster of its own (no database
+# the player did not ask for, listening system-wide).
+packages_quiet_postgresql() {
+  # The folder postgresql-common reads before its own createcluster.conf.
+  local folder=/etc/postgresql-common/createcluster.d
+  local -a as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" mkdir -p "$folder"
+  echo "create_main_cluster = false" | "${as_root[@]}" tee "$folder/kavelmir-world.conf" >/dev/null
+}
+
 # packages_missing LIST...: prints the packages of the named lists (build,
 # test) whose sign is missing, one a line.
 packages_missing() {
@@ -57,7 +86,7 @@ packages_missing() {
 # packages_why PACKAGE: the reason its line gives.
 packages_why() {
   local list line package sign why
-  for list in build test; do
+  for list in build test world; do
     local -n entries="packages_$list"
     for line in "${entries[@]}"; do
       read -r package sign why <<<"$line"
@@ -95,6 +124,9 @@ packages_install() {
     return 1
   fi
 
+  if printf '%s\n' "${missing[@]}" | grep -qx 'postgresql-15'; then
+    packages_quiet_postgresql
+  fi
   echo "Installing them: $command" >&2
   if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null >&2 ||
     ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \

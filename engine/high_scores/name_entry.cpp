@@ -46,11 +46,11 @@ void fillField(std::array<char, N>& field, std::string_view text) {
 
 }  // namespace
 
-HighScoreEntry makeHighScoreEntry(std::string_view name, std::int32_t netWorth, bool died) {
+HighScoreEntry makeHighScoreEntry(std::string_view name, std::int32_t netWorth, bool died, std::string_view date) {
     HighScoreEntry entry;
     fillField(entry.name, name);
     entry.score = netWorth;
-    fillField(entry.date, today());
+    fillField(entry.date, date);
     entry.dead = died ? std::int16_t{-1} : std::int16_t{0};
     return entry;
 }

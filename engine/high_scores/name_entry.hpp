@@ -19,8 +19,10 @@ struct RunContext;
 // saved, and the name comes as it was typed, from the recording.
 [[nodiscard]] std::string replayHighScoreName(const RunContext& run);
 
-// The entry for the table: the name and today's date in their fields, the
-// net worth as the score, and -1 in `dead` when the player died.
-[[nodiscard]] HighScoreEntry makeHighScoreEntry(std::string_view name, std::int32_t netWorth, bool died);
+// The entry for the table: the name and the run's date ("12-24-2026") in
+// their fields, the net worth as the score, and -1 in `dead` when the player
+// died.
+[[nodiscard]] HighScoreEntry makeHighScoreEntry(std::string_view name, std::int32_t netWorth, bool died,
+                                                std::string_view date);
 
 }  // namespace kavelmir

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/key_tape.hpp"
 #include "engine/high_scores/score_file.hpp"
 #include "engine/state/run_context.hpp"
 
@@ -22,7 +21,7 @@ namespace {
 }  // namespace
 
 void loadHighScores(RunContext& run) {
-    if (tapeIsPlaying()) {
+    if (isReplay(run)) {
         // A replay depends on nothing but its recording, and leaves the file
         // alone: its table starts empty and lives only in the run.
         run.highScores = HighScoreTable{};
@@ -40,7 +39,7 @@ void loadHighScores(RunContext& run) {
 }
 
 void checkHighScoresCanBeSaved(const RunContext& run) {
-    if (tapeIsPlaying()) {
+    if (isReplay(run)) {
         return;  // a replay saves nothing, so any file will do
     }
     ScoreFileError failure;

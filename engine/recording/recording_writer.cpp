@@ -2,70 +2,32 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "console/write_all.hpp"
-
 namespace kavelmir {
 
-RecordingWriter::RecordingWriter(RecordingWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), headerBytes_(other.headerBytes_) {}
-
-RecordingWriter& RecordingWriter::operator=(RecordingWriter&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            (void)::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-        headerBytes_ = other.headerBytes_;
-    }
-    return *this;
-}
-
-RecordingWriter::~RecordingWriter() {
-    if (fd_ >= 0) {
-        (void)::close(fd_);
-    }
-}
-
-RecordingWriter::Opened RecordingWriter::create(const std::string& path, const RecordingHeader& header) {
+MadeRecording createRecordingFile(const std::string& path, const RecordingHeader& header) {
     constexpr mode_t kReadWriteForAll = 0666;  // narrowed by the player's umask
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kReadWriteForAll);
     if (fd < 0) {
         const int error = errno;
-        return Opened{RecordingWriter{}, "cannot make the recording '" + path + "': " + std::strerror(error)};
+        return MadeRecording{RecordingOutput{}, "cannot make the recording '" + path + "': " + std::strerror(error)};
     }
-    RecordingWriter writer(fd, path);
-    const std::string headerText = recordingHeaderText(header);
-    writer.headerBytes_ = headerText.size();
-    if (const int error = writer.writeLine(headerText); error != 0) {
-        (void)::unlink(path.c_str());  // made just now, so nobody else's
-        return Opened{RecordingWriter{}, "cannot write the recording '" + path + "': " + std::strerror(error)};
+    RecordingOutput output = RecordingOutput::toFile(fd, path);
+    if (const int error = output.write(recordingHeaderText(header)); error != 0) {
+        output.discard();
+        return MadeRecording{RecordingOutput{}, "cannot write the recording '" + path + "': " + std::strerror(error)};
     }
-    return Opened{std::move(writer), std::nullopt};
+    return MadeRecording{std::move(output), std::nullopt};
 }
 
-void RecordingWriter::removeIfEmpty() {
-    struct stat file {};
-    if (fd_ < 0 || ::fstat(fd_, &file) != 0 || static_cast<std::size_t>(file.st_size) != headerBytes_) {
-        return;
-    }
-    (void)::unlink(path_.c_str());
-    (void)::close(fd_);
-    fd_ = -1;
-}
-
-int RecordingWriter::writeLine(const std::string& line) {
-    if (fd_ < 0) {
-        return EBADF;
-    }
-    // The file stays open on a failure: the console's tape may hold it.
-    return writeAll(fd_, line);
+RecordingOutput recordingInMemory(const RecordingHeader& header) {
+    RecordingOutput output = RecordingOutput::toMemory();
+    (void)output.write(recordingHeaderText(header));  // memory takes it
+    return output;
 }
 
 }  // namespace kavelmir

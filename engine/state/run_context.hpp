@@ -3,10 +3,20 @@
 // device (which stay the one global, behind the seam). A run is made once
 // when the program starts and passed by reference to every step; nothing of
 // a run lives anywhere else, so that two runs (two tests) share nothing.
+//
+// Its input is the run's too: in play the device's keys, with the tape
+// empty; in a recorded run the device's keys, each written onto the tape as
+// the game takes it; in a replay (or a verification) the tape's keys, the
+// device read only for the player's say over the replay.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "console/key_tape.hpp"
 
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
@@ -14,6 +24,19 @@
 #include "themes/theme.hpp"
 
 namespace kavelmir {
+
+// How a game ended, as the rules decide: its last day played, the player
+// killed, or a fatal dare taken.
+enum class GameEnd : std::uint8_t { days, killed, dare };
+
+// A game of the run, once it has ended.
+struct FinishedGame {
+    int days = 0;  // the day it ended on
+    GameEnd end = GameEnd::days;
+    std::int32_t netWorth = 0;
+    bool dead = false;
+    std::optional<std::string> name;  // typed (or replayed) for the high-score table
+};
 
 struct RunContext {
     explicit RunContext(const Theme& chosenTheme, std::string scoreFile = kHighScoreFileName)
@@ -24,7 +47,17 @@ struct RunContext {
     RandomSource random;          // every draw of every game of the run, in order
     HighScoreTable highScores{};  // as the file held it at the start or at the last save
     std::string scoreFilePath;    // the high-score file, read at the start and written at each save
+    // The date the table's entries are stamped with, "12-24-2026": a
+    // recorded run keeps the date it started on and its replay the date it
+    // was recorded on; empty, the clock's date at each entry.
+    std::string date;
+    KeyTape tape;                             // the keys recorded or replayed
+    int gameNumber = 0;                       // the game being played: 1, 2, ...
+    std::vector<FinishedGame> finishedGames;  // in order
 };
+
+// Whether the keys of this run come from a recording.
+[[nodiscard]] inline bool isReplay(const RunContext& run) { return run.tape.isPlaying(); }
 
 // One draw from the run's random source.
 [[nodiscard]] inline double draw(RunContext& run) { return draw(run.random); }

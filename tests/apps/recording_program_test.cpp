@@ -62,7 +62,6 @@ ProgramRun runWith(const Edition& edition, std::vector<std::string> arguments, c
     scripted::reset();
     scripted::setLocalTime(clock);
     scripted::pushKeys(keys);
-    fixToday({});
     ProgramRun run;
     collected = &run.frames;
     scripted::setFrameWatcher(collectFrame);
@@ -89,10 +88,7 @@ void writeFile(const std::filesystem::path& path, std::string_view text) {
 
 // A whole game of the trader's from `randomState`, in the current directory's
 // high-score file.
-WholeGameRun traderGame(const Theme& theme, std::uint32_t randomState) {
-    fixToday({});
-    return playWholeGame(theme, randomState);
-}
+WholeGameRun traderGame(const Theme& theme, std::uint32_t randomState) { return playWholeGame(theme, randomState); }
 
 std::uint32_t stateAfterSeeding(std::string_view seed) {
     RandomSource random;
@@ -204,7 +200,7 @@ TEST(RecordingAndReplay, ARecordingCutAfterAnyLineReplaysUpToThere) {
         writeFile("cut.rec", whole.substr(0, end + 1));
         const ProgramRun cut = runWith(kKavelmir, {"--replay=cut.rec", "--replay-speed=0"}, {});
         SCOPED_TRACE("cut after line " + std::to_string(line));
-        if (line < 4) {
+        if (line < 5) {
             EXPECT_EQ(cut.status, 1);
             EXPECT_TRUE(cut.frames.empty());
             EXPECT_EQ(scripted::framesShown(), 0);
@@ -222,7 +218,12 @@ TEST(RecordingAndReplay, ARecordingCutAfterAnyLineReplaysUpToThere) {
         EXPECT_TRUE(std::equal(cut.frames.begin(), cut.frames.end(), full.frames.begin()));
         framesBefore = cut.frames.size();
     }
-    EXPECT_EQ(line, 4 + static_cast<int>(keys.size()));
+    int checks = 0;
+    for (std::size_t at = whole.find("\ncheck "); at != std::string::npos; at = whole.find("\ncheck ", at + 1)) {
+        ++checks;
+    }
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(line, 5 + 1 + checks + static_cast<int>(keys.size()));  // the header, "game 1", the checks, the keys
     EXPECT_EQ(framesBefore, full.frames.size());
 }
 
@@ -238,7 +239,7 @@ TEST(RecordingAndReplay, DamagedRecordingsAreRefusedBeforeAnythingIsDrawn) {
         {"recording format 1\nprogram gravolta 1.0\nseed 1\ndate 12-05-1996\nSpace\n",
          "kavelmir: r.rec:2: a recording of 'gravolta', not of 'kavelmir'\n"},
         {"recording format 9\nprogram kavelmir 1.0\n",
-         "kavelmir: r.rec:1: a recording in format '9', this game reads format 1\n"},
+         "kavelmir: r.rec:1: a recording in format '9', this game reads formats 1 to 2\n"},
         {header + "Space\nB\nPgDn\n", "kavelmir: r.rec:7: unknown key name 'PgDn'\n"},
         {"recording format 1\nprogram kavelmir 1.0\nseed 90000\ndate 12-05-1996\n",
          "kavelmir: r.rec:3: a bad seed '90000' (seconds since midnight, 0 to 86399.99)\n"},

@@ -6,7 +6,8 @@
 #   console/browser    the browser device
 #   themes
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
-#   apps
+#   verify             recordings checked without a terminal
+#   apps                 world (the world table's service and workers)
 #
 # A file may include files of its own folder and of the folders below it,
 # never of a folder above it or beside it; the screen core and the devices
@@ -29,13 +30,15 @@ allowed() {
     engine/screens | engine/recording) echo "console themes engine/state" ;;
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
     engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
-    apps) echo "console themes engine engine/high_scores engine/recording" ;;
+    verify) echo "console themes engine engine/state engine/recording" ;;
+    apps) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
+    world) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
     *) echo "?" ;;
   esac
 }
 
-mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'apps/*.[ch]pp' 2>/dev/null ||
-                     find console engine themes apps -name '*.[ch]pp')
+mapfile -t files < <(git ls-files 'console/*.[ch]pp' 'engine/*.[ch]pp' 'themes/*.[ch]pp' 'verify/*.[ch]pp' 'apps/*.[ch]pp' \
+                     'world/*.[ch]pp' 2>/dev/null || find console engine themes verify apps world -name '*.[ch]pp')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
 
 status=0
