@@ -23,6 +23,7 @@ enum class OptionName {
     record,
     replay,
     replaySpeed,
+    verify,
     world,
     submit
 };
@@ -33,7 +34,7 @@ struct KnownOption {
     bool takesValue;
 };
 
-constexpr std::array<KnownOption, 12> kOptions{{
+constexpr std::array<KnownOption, 13> kOptions{{
     {"help", OptionName::help, false},
     {"version", OptionName::version, false},
     {"scores", OptionName::scores, false},
@@ -44,6 +45,7 @@ constexpr std::array<KnownOption, 12> kOptions{{
     {"record", OptionName::record, true},
     {"replay", OptionName::replay, true},
     {"replay-speed", OptionName::replaySpeed, true},
+    {"verify", OptionName::verify, true},
     {"world", OptionName::world, true},
     {"submit", OptionName::submit, true},
 }};
@@ -100,12 +102,14 @@ std::optional<std::string> takeValue(const KnownOption& known, std::string_view 
     case OptionName::scoreFile:
     case OptionName::record:
     case OptionName::replay:
+    case OptionName::verify:
     case OptionName::submit: {
         if (value.empty()) {
             return "option " + quoted(option) + " needs a file name";
         }
         std::optional<std::string>& file = known.id == OptionName::scoreFile ? options.scoreFile
                                            : known.id == OptionName::record  ? options.recordFile
+                                           : known.id == OptionName::verify  ? options.verifyFile
                                            : known.id == OptionName::replay  ? options.replayFile
                                                                              : options.submitFile;
         file = std::string(value);
@@ -151,6 +155,24 @@ std::optional<std::string> clashOf(const ProgramOptions& options, bool scores) {
     const auto clash = [](std::string_view one, std::string_view other) {
         return "options " + quoted(one) + " and " + quoted(other) + " cannot be used together";
     };
+    if (options.verifyFile) {
+        // A verification plays nothing but its recording, on no terminal.
+        const std::pair<bool, std::string_view> others[] = {
+            {options.scoreFile.has_value(), "--score-file"},
+            {options.palette.has_value(), "--palette"},
+            {options.seed.has_value(), "--seed"},
+            {options.daily, "--daily"},
+            {options.recordFile.has_value(), "--record"},
+            {options.replayFile.has_value(), "--replay"},
+            {options.replaySpeed.has_value(), "--replay-speed"},
+            {options.worldUrl.has_value(), "--world"},
+        };
+        for (const auto& [given, other] : others) {
+            if (given) {
+                return clash("--verify", other);
+            }
+        }
+    }
     if (options.daily && options.seed) {
         return clash("--daily", "--seed");
     }
@@ -253,6 +275,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
         options.action = ProgramAction::version;
     } else if (scores) {
         options.action = ProgramAction::scores;
+    } else if (options.verifyFile) {
+        options.action = ProgramAction::verify;
     }
     return ParsedCommandLine{options, {}};
 }
@@ -274,6 +298,8 @@ std::string usageText(const ProgramInfo& program) {
            "                            resumes, Esc or Q ends it; no score is saved\n"
            "  --replay-speed=N        replay N times faster than 4 keys a second;\n"
            "                            0 for as fast as the terminal takes\n"
+           "  --verify=FILE           replay the recording in FILE without a terminal and\n"
+           "                            print each game's end as a line of JSON\n"
            "  --world=URL             play today's world game of the world table at URL\n"
            "                            (https://, or http:// on this machine) and send\n"
            "                            it there; with --scores, print today's world board\n"
@@ -283,8 +309,9 @@ std::string usageText(const ProgramInfo& program) {
            "\n"
            "Exit status: 0 when the player stops (N to \"Play again?\") and after --help,\n"
            "--version or --scores; 1 when there is no terminal, the high-score file\n"
-           "cannot be used, a recording cannot be made or read, or the world table cannot\n"
-           "be reached or refuses a game; 2 for a wrong command line.\n";
+           "cannot be used, a recording cannot be made, written or read, or does not\n"
+           "verify, or the world table cannot be reached or refuses a game; 2 for a wrong\n"
+           "command line.\n";
 }
 
 std::string_view programVersion() { return KAVELMIR_VERSION; }

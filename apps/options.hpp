@@ -15,8 +15,8 @@
 namespace kavelmir {
 
 // What a run does. Of several asked for, --help wins, then --version, then
-// --scores; without any of them the game is played.
-enum class ProgramAction { play, help, version, scores };
+// --scores, then --verify; without any of them the game is played.
+enum class ProgramAction { play, help, version, scores, verify };
 
 struct ProgramOptions {
     ProgramAction action = ProgramAction::play;
@@ -38,6 +38,8 @@ struct ProgramOptions {
     // --submit sends a world game recorded earlier.
     std::optional<std::string> worldUrl;
     std::optional<std::string> submitFile;  // --submit
+    // --verify: the recording to verify, with no other game option.
+    std::optional<std::string> verifyFile;
 };
 
 // The outcome of reading the arguments: the options, or what is wrong with

@@ -17,12 +17,34 @@
 #include "engine/recording/recording_writer.hpp"
 #include "engine/recording/seed.hpp"
 #include "engine/state/run_context.hpp"
+#include "verify/verify_run.hpp"
 
 namespace kavelmir {
 
 namespace {
 
 constexpr int kUsageStatus = 2;
+
+// --verify: the recording's games as JSON Lines on standard output, and
+// status 0 only when the whole recording played and every check agreed.
+int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string& path) {
+    const RecordingText read = readRecordingText(path);
+    if (!read.text) {
+        writeError(program, read.error);
+        return 1;
+    }
+    const Verification verified = verifyRecordingOf(*read.text, path, program.name, theme);
+    std::string lines;
+    for (const VerifiedGame& game : verified.games) {
+        lines += verifiedGameJson(game) + "\n";
+    }
+    const int written = writeAnswer(program, lines);
+    if (!verified.ok) {
+        writeError(program, verified.error);
+        return 1;
+    }
+    return written;
+}
 
 int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
     const HighScoreListing listing = listHighScores(scoreFile);
@@ -115,6 +137,7 @@ int runCommandLine(const ProgramInfo& program, const Theme& theme, int argc, cha
     case ProgramAction::help: return writeAnswer(program, usageText(program));
     case ProgramAction::version: return writeAnswer(program, versionText(program));
     case ProgramAction::scores: return printHighScores(program, settings.scoreFile);
+    case ProgramAction::verify: return verifyFile(program, theme, *options.verifyFile);
     case ProgramAction::play: break;
     }
     return play(program, theme, options, settings);

@@ -245,10 +245,10 @@ TapeReplay replayOf(Recording recording, std::string fileName) {
     return replay;
 }
 
-ParsedRecording readRecordingFile(const std::string& path, std::string_view program) {
+RecordingText readRecordingText(const std::string& path) {
     const auto cannot = [&path](int error) {
-        return ParsedRecording{std::nullopt,
-                               "cannot read the recording " + quotedPath(path) + ": " + std::strerror(error)};
+        return RecordingText{std::nullopt,
+                             "cannot read the recording " + quotedPath(path) + ": " + std::strerror(error)};
     };
     // Without waiting for a writer, should it be a FIFO: refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -263,7 +263,7 @@ ParsedRecording readRecordingFile(const std::string& path, std::string_view prog
     }
     if (!S_ISREG(file.st_mode)) {
         (void)::close(fd);
-        return ParsedRecording{std::nullopt, "cannot read the recording " + quotedPath(path) + ": not a regular file"};
+        return RecordingText{std::nullopt, "cannot read the recording " + quotedPath(path) + ": not a regular file"};
     }
     std::string text;
     // Read once, into room for the whole file: a recording is held once.
@@ -285,12 +285,20 @@ ParsedRecording readRecordingFile(const std::string& path, std::string_view prog
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > kLongestRecording) {
             (void)::close(fd);
-            return ParsedRecording{std::nullopt, "the recording " + quotedPath(path) +
-                                                     " is longer than 16 MiB, more than any run of the game takes"};
+            return RecordingText{std::nullopt, "the recording " + quotedPath(path) +
+                                                   " is longer than 16 MiB, more than any run of the game takes"};
         }
     }
     (void)::close(fd);
-    return parseRecording(std::move(text), program, path);
+    return RecordingText{std::move(text), {}};
+}
+
+ParsedRecording readRecordingFile(const std::string& path, std::string_view program) {
+    RecordingText read = readRecordingText(path);
+    if (!read.text) {
+        return ParsedRecording{std::nullopt, std::move(read.error)};
+    }
+    return parseRecording(std::move(*read.text), program, path);
 }
 
 }  // namespace kavelmir

@@ -105,4 +105,11 @@ inline constexpr std::size_t kLongestRecording = std::size_t{16} << 20;
 // same way.
 [[nodiscard]] ParsedRecording readRecordingFile(const std::string& path, std::string_view program);
 
+// The bytes of the file at `path`, refused in the same way, unread.
+struct RecordingText {
+    std::optional<std::string> text;
+    std::string error;
+};
+[[nodiscard]] RecordingText readRecordingText(const std::string& path);
+
 }  // namespace kavelmir

@@ -218,7 +218,7 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         {{"--help"}, 0, kUsage, ""},
         {{"--he"}, 0, kUsage, ""},
         {{"--version"}, 0, version, ""},
-        {{"--v"}, 0, version, ""},
+        {{"--vers"}, 0, version, ""},
         {{"--scores"}, 0, kNoScores, ""},
         {{"--scores", "--score-file", "missing/none.sco"}, 0, kNoScores, ""},
         {{"--score-file=other.sco", "--scores", "--palette", "vga"}, 0, kNoScores, ""},

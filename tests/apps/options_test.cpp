@@ -31,6 +31,7 @@ std::string outcome(const std::vector<std::string_view>& arguments) {
     case ProgramAction::help: text = "help"; break;
     case ProgramAction::version: text = "version"; break;
     case ProgramAction::scores: text = "scores"; break;
+    case ProgramAction::verify: text = "verify " + options.verifyFile.value_or("?"); break;
     }
     if (options.scoreFile) {
         text += " file=" + *options.scoreFile;
@@ -112,6 +113,24 @@ TEST(CommandLine, NamesShortenedToAnyPrefixThatNamesNoOther) {
         {{"--s"}, "error: option '--s' is ambiguous"},
         {{"--score"}, "error: option '--score' is ambiguous"},
         {{"--score=x"}, "error: option '--score=x' is ambiguous"},
+    });
+}
+
+// A verification takes its recording and nothing else of a game.
+TEST(CommandLine, VerifyTakesNoOtherGameOption) {
+    expectOutcomes({
+        {{"--verify=game.rec"}, "verify game.rec"},
+        {{"--veri", "g"}, "verify g"},
+        {{"--ver"}, "error: option '--ver' is ambiguous"},
+        {{"--verify="}, "error: option '--verify' needs a file name"},
+        {{"--verify=g", "--help"}, "help"},
+        {{"--verify=g", "--scores"}, "scores"},
+        {{"--verify=g", "--seed=5"}, "error: options '--verify' and '--seed' cannot be used together"},
+        {{"--daily", "--verify=g"}, "error: options '--verify' and '--daily' cannot be used together"},
+        {{"--verify=g", "--replay=h"}, "error: options '--verify' and '--replay' cannot be used together"},
+        {{"--verify=g", "--record=h"}, "error: options '--verify' and '--record' cannot be used together"},
+        {{"--verify=g", "--score-file=s"}, "error: options '--verify' and '--score-file' cannot be used together"},
+        {{"--verify=g", "--palette=vga"}, "error: options '--verify' and '--palette' cannot be used together"},
     });
 }
 

@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,17 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/program.hpp"
-#include "console/console.hpp"
 #include "console/scripted/controls.hpp"
 #include "engine/high_scores/record.hpp"
-#include "engine/recording/seed.hpp"
-#include "engine/state/draws.hpp"
 #include "engine/state/high_score_entry.hpp"
 #include "stand_in_server.hpp"
-#include "support/scratch_directory.hpp"
-#include "support/whole_game.hpp"
-#include "themes/theme.hpp"
+#include "world_run.hpp"
 
 namespace kavelmir {
 
@@ -42,15 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ProgramInfo kProgram{"kavelmir", "A game for the test."};
 constexpr std::string_view kSeed = "43200";
 constexpr std::string_view kSecret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-constexpr std::uint32_t kStartState = 0x050000;  // the random source as a program starts
-
-std::string fileText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // A world table as the client sees it: the day, names claimed without regard
 // to case, runs taken with a known secret, and for each run the answer the
@@ -103,98 +87,16 @@ public:
     }
 };
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output
-    std::string errors;  // standard error
-};
-
-// Runs the command line on the scripted device with `keys` for the game and
-// `typed` on standard input, in a data directory of its own.
-ProgramRun runWith(std::vector<std::string> arguments, const std::string& typed = {},
-                   const std::vector<std::string>& keys = {}) {
-    arguments.insert(arguments.begin(), std::string(kProgram.name));
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    scripted::reset();
-    scripted::pushKeys(keys);
-    fixToday({});
-    // Standard input is a pipe holding what the player types, then its end.
-    const int savedInput = ::dup(STDIN_FILENO);
-    int input[2] = {-1, -1};
-    EXPECT_EQ(::pipe(input), 0);
-    EXPECT_EQ(::write(input[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    ::close(input[1]);
-    ::dup2(input[0], STDIN_FILENO);
-    ::close(input[0]);
-    ProgramRun run;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    try {
-        run.status = runCommandLine(kProgram, kKavelmirTheme, static_cast<int>(argv.size() - 1), argv.data());
-    } catch (const scripted::KeysExhausted&) {
-        closeConsole();
-    }
-    run.errors = ::testing::internal::GetCapturedStderr();
-    run.output = ::testing::internal::GetCapturedStdout();
-    ::dup2(savedInput, STDIN_FILENO);
-    ::close(savedInput);
-    return run;
-}
-
 // The trader's keys for a whole game from the day's seed.
 const std::vector<std::string>& daysGameKeys() {
-    static const std::vector<std::string> keys = [] {
-        const ScratchDirectory directory;
-        RandomSource random;
-        setRandomState(random, kStartState);
-        seedRandom(random, seedValue(*parseSeed(kSeed)));
-        fixToday({});
-        return playWholeGame(kKavelmirTheme, random.state).keys;
-    }();
+    static const std::vector<std::string> keys = wholeGameKeys(kSeed);
     return keys;
 }
 
-// A scratch directory that is also the XDG data home.
-class WorldDirectory {
-public:
-    WorldDirectory() {
-        if (directory_.ready()) {
-            ::setenv("XDG_DATA_HOME", fs::current_path().c_str(), 1);
-        }
-    }
-    ~WorldDirectory() { ::unsetenv("XDG_DATA_HOME"); }
-    WorldDirectory(const WorldDirectory&) = delete;
-    WorldDirectory& operator=(const WorldDirectory&) = delete;
-    [[nodiscard]] bool ready() const { return directory_.ready(); }
-    [[nodiscard]] static fs::path data() { return fs::current_path() / "kavelmir"; }
-    [[nodiscard]] static fs::path keyFile(const StandInServer& server) {
-        const std::string url = server.url();
-        return data() / ("world-127.0.0.1-" + url.substr(url.rfind(':') + 1) + ".key");
-    }
-    static void keepKey(const StandInServer& server) {
-        fs::create_directories(data());
-        std::ofstream(keyFile(server)) << kSecret << "\nTrader\n";
-    }
-
-private:
-    ScratchDirectory directory_;
-};
-
-bool onlyText(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
-            return false;
-        }
-    }
-    return true;
+void keepKey(const StandInServer& server) {
+    fs::create_directories(WorldDirectory::data());
+    std::ofstream(WorldDirectory::keyFile(server.url())) << kSecret << "\nTrader\n";
 }
-
-int lines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(WorldClient, ClaimsANameOncePlaysTheDaysSeedAndShowsThePlace) {
     const WorldDirectory directory;
@@ -204,7 +106,7 @@ TEST(WorldClient, ClaimsANameOncePlaysTheDaysSeedAndShowsThePlace) {
     const std::string option = "--world=" + server.url();
 
     // A name somebody has, in other letters, is refused by the table; the next is claimed.
-    const ProgramRun first = runWith({option}, "TAKEN\n Trader\nTrader\n", daysGameKeys());
+    const ProgramRun first = runKavelmir({option}, "TAKEN\n Trader\nTrader\n", daysGameKeys());
     ASSERT_EQ(first.status, 0) << first.errors;
     EXPECT_EQ(first.errors, "");
     EXPECT_NE(first.output.find("That name cannot be had: the world table answered 409: that name is taken."),
@@ -217,9 +119,9 @@ TEST(WorldClient, ClaimsANameOncePlaysTheDaysSeedAndShowsThePlace) {
               std::string::npos)
         << first.output;
     struct stat key {};
-    ASSERT_EQ(::stat(WorldDirectory::keyFile(server).c_str(), &key), 0);
+    ASSERT_EQ(::stat(WorldDirectory::keyFile(server.url()).c_str(), &key), 0);
     EXPECT_EQ(key.st_mode & 0777U, 0600U);
-    EXPECT_EQ(fileText(WorldDirectory::keyFile(server)), std::string(kSecret) + "\nTrader\n");
+    EXPECT_EQ(fileText(WorldDirectory::keyFile(server.url())), std::string(kSecret) + "\nTrader\n");
 
     const fs::path recording = WorldDirectory::data() / "kavelmir-world-2026-12-26.rec";
     ASSERT_EQ(world.runs.size(), 1U);
@@ -231,7 +133,7 @@ TEST(WorldClient, ClaimsANameOncePlaysTheDaysSeedAndShowsThePlace) {
     EXPECT_EQ(requests[3].contentType, "text/plain");
 
     // The second game of the day: no name asked, the same secret, a new file.
-    const ProgramRun second = runWith({option}, "", daysGameKeys());
+    const ProgramRun second = runKavelmir({option}, "", daysGameKeys());
     ASSERT_EQ(second.status, 0) << second.errors;
     EXPECT_EQ(second.output.find("Your name"), std::string::npos);
     ASSERT_EQ(world.runs.size(), 2U);
@@ -248,9 +150,9 @@ TEST(WorldClient, AGameThatCouldNotBeSentIsKeptAndSentLater) {
     const std::string option = "--world=" + server.url();
     const std::string kept = (WorldDirectory::data() / "kavelmir-world-2026-12-26.rec").string();
 
-    const ProgramRun played = runWith({option}, "Trader\n", daysGameKeys());
+    const ProgramRun played = runKavelmir({option}, "Trader\n", daysGameKeys());
     EXPECT_EQ(played.status, 1);
-    EXPECT_EQ(lines(played.errors), 1) << played.errors;
+    EXPECT_EQ(lineCount(played.errors), 1) << played.errors;
     EXPECT_NE(played.errors.find("kavelmir: cannot reach the world table at " + server.url()), std::string::npos);
     EXPECT_NE(played.errors.find("the game is kept in " + kept + ": send it later with kavelmir " + option +
                                  " --submit=" + kept + "\n"),
@@ -259,7 +161,7 @@ TEST(WorldClient, AGameThatCouldNotBeSentIsKeptAndSentLater) {
     ASSERT_TRUE(fs::exists(kept));
 
     world.dropRuns = false;
-    const ProgramRun sent = runWith({option, "--submit=" + kept});
+    const ProgramRun sent = runKavelmir({option, "--submit=" + kept});
     EXPECT_EQ(sent.status, 0) << sent.errors;
     EXPECT_NE(sent.output.find("Place 3 on the world board of 2026-12-26."), std::string::npos) << sent.output;
     ASSERT_EQ(world.runs.size(), 1U);
@@ -272,10 +174,10 @@ TEST(WorldClient, WithoutANetworkItSaysSoAndNothingChanges) {
     const std::string option = "--world=http://127.0.0.1:" + std::to_string(closedPort());
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{option}, {option, "--scores"}}) {
-        const ProgramRun run = runWith(arguments, "Trader\n", daysGameKeys());
+        const ProgramRun run = runKavelmir(arguments, "Trader\n", daysGameKeys());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, "");
-        EXPECT_EQ(lines(run.errors), 1) << run.errors;
+        EXPECT_EQ(lineCount(run.errors), 1) << run.errors;
         EXPECT_TRUE(run.errors.starts_with("kavelmir: cannot reach the world table at http://127.0.0.1:"))
             << run.errors;
         EXPECT_TRUE(fs::is_empty(fs::current_path())) << "the data directory or a score file was made";
@@ -318,14 +220,14 @@ TEST(WorldClient, WhatTheTableSaysOfAGameSent) {
         FakeWorld world;
         world.runAnswer = c.runAnswer;
         const StandInServer server(std::ref(world));
-        WorldDirectory::keepKey(server);
+        keepKey(server);
         std::ofstream("game.rec") << "a recording\n";
-        const ProgramRun run = runWith({"--world=" + server.url(), "--submit=game.rec"});
+        const ProgramRun run = runKavelmir({"--world=" + server.url(), "--submit=game.rec"});
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE((c.status == 0 ? run.output : run.errors).find(c.expected), std::string::npos)
             << run.output << run.errors;
         EXPECT_TRUE(onlyText(run.output)) << run.output;
-        EXPECT_EQ(lines(run.errors), c.status == 0 ? 0 : 1) << run.errors;
+        EXPECT_EQ(lineCount(run.errors), c.status == 0 ? 0 : 1) << run.errors;
         ASSERT_EQ(world.runs.size(), 1U);
         EXPECT_EQ(world.runs[0], "a recording\n");
     }
@@ -337,9 +239,9 @@ TEST(WorldClient, ASecretTheTableDoesNotKnowIsSaidAndTheGameKept) {
     FakeWorld world;
     const StandInServer server(std::ref(world));
     fs::create_directories(WorldDirectory::data());
-    std::ofstream(WorldDirectory::keyFile(server)) << "beef\nTrader\n";
+    std::ofstream(WorldDirectory::keyFile(server.url())) << "beef\nTrader\n";
     std::ofstream("game.rec") << "a recording\n";
-    const ProgramRun run = runWith({"--world=" + server.url(), "--submit=game.rec"});
+    const ProgramRun run = runKavelmir({"--world=" + server.url(), "--submit=game.rec"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("the world table does not take the secret kept for Trader; the game is kept in game.rec"),
               std::string::npos)
@@ -369,7 +271,7 @@ TEST(WorldClient, TheWorldBoardShowsEveryNameAsPcCharacters) {
     const StandInServer server(std::ref(world));
     const std::string option = "--world=" + server.url();
 
-    const ProgramRun board = runWith({option, "--scores"});
+    const ProgramRun board = runKavelmir({option, "--scores"});
     EXPECT_EQ(board.status, 0) << board.errors;
     EXPECT_EQ(board.output, "The world board of 2026-12-26 at " + server.url() +
                                 ":\n"
@@ -379,18 +281,18 @@ TEST(WorldClient, TheWorldBoardShowsEveryNameAsPcCharacters) {
     EXPECT_TRUE(onlyText(board.output));
 
     world.board = std::string(kHighScoreFileSize, '\0');
-    EXPECT_EQ(runWith({option, "--scores"}).output,
+    EXPECT_EQ(runKavelmir({option, "--scores"}).output,
               "The world board of 2026-12-26 at " + server.url() + ":\nno scores yet\n");
 
     // A board that is no table, or a day that makes no sense, is said in one line.
     world.board = "<html>";
-    const ProgramRun noTable = runWith({option, "--scores"});
+    const ProgramRun noTable = runKavelmir({option, "--scores"});
     EXPECT_EQ(noTable.status, 1);
     EXPECT_EQ(noTable.errors, "kavelmir: the world table's board of 2026-12-26 is no table of 920 bytes\n");
     for (const std::string_view today : {R"({"day":"2026-12-26\u001b","seed":"43200"})",
                                          R"({"day":"2026-12-26","seed":"86400"})", R"([1,2])", "{\"day\":"}) {
         world.todayAnswer = today;
-        const ProgramRun nonsense = runWith({option, "--scores"});
+        const ProgramRun nonsense = runKavelmir({option, "--scores"});
         EXPECT_EQ(nonsense.status, 1) << today;
         EXPECT_EQ(nonsense.errors, "kavelmir: the world table at " + server.url() + " gave no day and seed\n");
     }
