@@ -28,12 +28,12 @@ constexpr int kUsageStatus = 2;
 // --verify: the recording's games as JSON Lines on standard output, and
 // status 0 only when the whole recording played and every check agreed.
 int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string& path) {
-    const RecordingText read = readRecordingText(path);
+    RecordingText read = readRecordingText(path);
     if (!read.text) {
         writeError(program, read.error);
         return 1;
     }
-    const Verification verified = verifyRecordingOf(*read.text, path, program.name, theme);
+    const Verification verified = verifyRecordingOf(std::move(*read.text), path, program.name, theme);
     std::string lines;
     for (const VerifiedGame& game : verified.games) {
         lines += verifiedGameJson(game) + "\n";

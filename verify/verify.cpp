@@ -76,7 +76,8 @@ private:
 Verification verifyRecording(std::string_view text, std::string_view fileName) {
     const Theme* theme = themeOf(programNamed(text));
     // Another program's or a damaged header: the reader says which.
-    return verifyRecordingOf(text, fileName, theme != nullptr ? programNamed(text) : std::string_view("kavelmir"),
+    return verifyRecordingOf(std::string(text), fileName,
+                             theme != nullptr ? programNamed(text) : std::string_view("kavelmir"),
                              theme != nullptr ? *theme : kKavelmirTheme);
 }
 

@@ -62,10 +62,10 @@ VerifiedGame gameOf(const RecordingHeader& header, int number) {
 
 }  // namespace
 
-Verification verifyRecordingOf(std::string_view text, std::string_view fileName, std::string_view program,
+Verification verifyRecordingOf(std::string text, std::string_view fileName, std::string_view program,
                                const Theme& theme) {
     Verification result;
-    ParsedRecording parsed = parseRecording(std::string(text), program, fileName);
+    ParsedRecording parsed = parseRecording(std::move(text), program, fileName);
     if (!parsed.recording) {
         result.error = parsed.error;
         return result;

@@ -4,6 +4,11 @@
 // is drawn, and a replay leaves the high-score file alone.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <filesystem>
@@ -257,6 +262,71 @@ TEST(RecordingAndReplay, DamagedRecordingsAreRefusedBeforeAnythingIsDrawn) {
     const ProgramRun missing = runWith(kKavelmir, {"--replay=none.rec"}, {" "});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.errors, "kavelmir: cannot read the recording 'none.rec': No such file or directory\n");
+}
+
+// A disk that fills up under the recording, here in the middle of the name
+// typed for the table (the file may not grow past there; the table's 920
+// bytes fit): the game plays on with the screens
+// it always had, the table entry is saved, and once the game is over one
+// line says where the recording stopped and why, with status 1. What was
+// written replays.
+TEST(RecordingAndReplay, ARecordingThatCannotBeWrittenEndsButTheGameGoesOn) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.ready());
+    const WholeGameRun trader = traderGame(kKavelmirTheme, stateAfterSeeding("43200"));
+    ASSERT_TRUE(trader.enteredHighScores);
+    ASSERT_EQ(runWith(kKavelmir, {"--record=whole.rec", "--seed=43200"}, trader.keys).status, 0);
+    const std::string whole = fileText("whole.rec");
+    const std::size_t name = whole.find("[name]\n");
+    ASSERT_NE(name, std::string::npos);
+    const auto fileLimit = static_cast<rlim_t>(name + 10);  // "[name]", "T", and "r" without its newline
+    ASSERT_GT(fileLimit, 920U);
+    std::filesystem::remove("kavelmir.sco");
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        const rlimit limit{fileLimit, fileLimit};
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        const ProgramRun run = runWith(kKavelmir, {"--record=game.rec", "--seed=43200"}, trader.keys);
+        const std::string told =
+            std::to_string(run.status) + (run.frames == trader.frames ? " same\n" : " other\n") + run.errors;
+        (void)!::write(channel[1], told.data(), told.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string told;
+    char buffer[512];
+    for (ssize_t got = 0; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        told.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int waited = 0;
+    ASSERT_EQ(::waitpid(child, &waited, 0), child);
+
+    const std::string recording = fileText("game.rec");
+    EXPECT_EQ(recording.size(), fileLimit);
+    int keysWritten = 0;
+    for (std::size_t at = recording.find("\ndate "); (at = recording.find('\n', at + 1)) != std::string::npos;) {
+        const std::size_t end = recording.find('\n', at + 1);
+        const std::string_view line =
+            std::string_view(recording).substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        const bool mark = line.starts_with("check ") || line.starts_with("game ") || line == "[name]";
+        keysWritten += end != std::string::npos && !mark ? 1 : 0;
+    }
+    EXPECT_EQ(told, "1 same\nkavelmir: the recording stopped at key " + std::to_string(keysWritten + 1) +
+                        ": File too large\n");
+    const std::string table = fileText("kavelmir.sco");
+    EXPECT_EQ(table.size(), 920U);
+    EXPECT_NE(table.find("Trader"), std::string::npos);
+
+    const ProgramRun replayed = runWith(kKavelmir, {"--replay=game.rec", "--replay-speed=0"}, {});
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_TRUE(scripted::stopReason().ends_with(": the file ends inside this line, which is not played"))
+        << scripted::stopReason();
 }
 
 TEST(RecordingAndReplay, ARecordingNeverOverwritesAFile) {

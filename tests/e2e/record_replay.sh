@@ -4,7 +4,8 @@
 # other score file: the replay must end on the same screen as the game, say
 # nothing on stderr, and leave both score files as they were. Then the
 # recording once more at the players' pace: SPACE holds it still until the
-# next SPACE, and Q ends it with the screen it reached.
+# next SPACE, and Q ends it with the screen it reached. Last, the recording
+# with a check line changed stops there, the terminal given back first.
 #
 # Usage: record_replay.sh PROGRAM
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,13 +31,16 @@ e2e_expect_status 0 "the answer N"
 e2e_expect_quiet_stderr
 recorded_screen=$(e2e_screen)
 recorded_table=$(cat "$E2E_WORK/kavelmir.sco")
-[ "$(head -4 "$E2E_WORK/game.rec")" = "recording format 1
+[ "$(head -6 "$E2E_WORK/game.rec")" = "recording format 2
 program $(basename "$program") 1.0
+rules 1
 seed 30.00
-date 12-05-2026" ] || e2e_fail "the recording's header is
-$(head -4 "$E2E_WORK/game.rec")"
+date 12-05-2026
+game 1" ] || e2e_fail "the recording's header is
+$(head -6 "$E2E_WORK/game.rec")"
 grep -qx '\[name\]' "$E2E_WORK/game.rec" || e2e_fail "the recording does not mark the name"
-keys=$(($(wc -l <"$E2E_WORK/game.rec") - 5))
+[ "$(grep -c '^check ' "$E2E_WORK/game.rec")" -ge 2 ] || e2e_fail "the recording has no check lines"
+keys=$(grep -vc -e '^check ' -e '^game ' -e '^\[name\]$' <(tail -n +6 "$E2E_WORK/game.rec"))
 # A recording as long as that is written at once: never a key behind.
 [ "$(tail -1 "$E2E_WORK/game.rec")" = n ] || e2e_fail "the recording does not end with the last key"
 
@@ -75,5 +79,13 @@ e2e_type q
 e2e_wait_end
 e2e_expect_status 0 "Q ends the replay"
 e2e_expect_quiet_stderr
+e2e_expect_terminal_given_back
+# --- a replay that takes another path stops at the check that differs ----------------
+line=$(grep -n '^check ' "$E2E_WORK/game.rec" | sed -n 10p | cut -d: -f1)
+sed "${line}s/.*/check 0123456789abcdef/" "$E2E_WORK/game.rec" >"$E2E_WORK/drifted.rec"
+e2e_start drifted 80 25 "2031-07-09 17:45:12" "$E2E_WORK" "$program" --replay=drifted.rec --replay-speed=0
+e2e_wait_end
+e2e_expect_status 1 "a drift"
+e2e_expect_stderr "$(basename "$program"): drifted.rec:$line: the game has drifted from its recording on day 10 of game 1"
 e2e_expect_terminal_given_back
 echo "PASS: $(basename "$program"): $keys keys recorded, replayed to the same screen in $took ms"

@@ -6,7 +6,8 @@
 #   console/browser    the browser device
 #   themes
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
-#   verify             recordings checked without a terminal
+#   verify             recordings checked without a terminal (the library for
+#                      a server brings the scripted device)
 #   apps                 world (the world table's service and workers)
 #
 # A file may include files of its own folder and of the folders below it,
@@ -30,7 +31,7 @@ allowed() {
     engine/screens | engine/recording) echo "console themes engine/state" ;;
     engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
     engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
-    verify) echo "console themes engine engine/state engine/recording" ;;
+    verify) echo "console console/scripted themes engine engine/state engine/recording" ;;
     apps) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
     world) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
     *) echo "?" ;;

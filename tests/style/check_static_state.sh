@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A run of the program owns everything it changes (the run context), and the
-# console and its device are the one global: so the objects of the engine,
-# the themes and the programs hold nothing writable of static storage
-# duration. Lists every object symbol those objects place in a writable
+# console's one screen and its device are the one global: so the objects of
+# the screen core, the engine, the themes, the verifier and the programs hold
+# nothing writable of static storage duration but the names given after the
+# list (the devices, in folders of their own, are not listed). Lists every object symbol those objects place in a writable
 # section (.bss, .data, thread-local data, common), tables the compiler
 # could not make read-only included.
 #
@@ -11,9 +12,12 @@
 # personality routine, AddressSanitizer's __odr_asan.* markers of exported
 # names and the sanitizers' nameless descriptors (__unnamed_N): none of them
 # is state of the game, and every object of the game's own has a name.
-# Usage: check_static_state.sh OBJECT_LIST_FILE
+# Usage: check_static_state.sh OBJECT_LIST_FILE [ALLOWED_NAME...]
+#   ALLOWED_NAME: a demangled name that may hold state, as c++filt writes it
 set -euo pipefail
 list=$1
+shift
+allowed=("$@")
 mapfile -t objects < <(grep -v '^$' "$list")
 [ ${#objects[@]} -gt 0 ] || { echo "no object files listed in $list"; exit 1; }
 
@@ -28,11 +32,18 @@ for object in "${objects[@]}"; do
       if (name ~ /^(DW\.ref\.|__odr_asan\.|__unnamed_[0-9]+$)/) next
       if (section ~ /^(\.bss|\.data|\.tbss|\.tdata|\*COM\*)/) print section, name
     }')
-  if [ -n "$found" ]; then
+  [ -n "$found" ] || continue
+  told=""
+  while IFS= read -r line; do
+    name=$(echo "${line#* }" | c++filt)
+    for exception in "${allowed[@]}"; do
+      [ "$name" = "$exception" ] && continue 2
+    done
+    told+="  ${line%% *} $name"$'\n'
+  done <<< "$found"
+  if [ -n "$told" ]; then
     echo "$object holds writable state:"
-    while IFS= read -r line; do
-      echo "  ${line%% *} $(echo "${line#* }" | c++filt)"
-    done <<< "$found"
+    printf '%s' "$told"
     status=1
   fi
 done
