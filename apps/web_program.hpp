@@ -1,13 +1,12 @@
 #pragma once
-// What both programs do when they run in a web page: there is no command
-// line; the page is their terminal, and its address their settings.
+// What the program does when it runs in a web page: there is no command
+// line; the page is its terminal and settings, and it names the edition.
 
 namespace kavelmir {
 
-struct Theme;
-
-// Plays the game on the page; the result is the exit status, as on the
-// terminal (0 after "Play again? N", 1 after a fatal stop).
-int runWebProgram(const Theme& theme);
+// Plays the edition the page names (kavelmir or gravolta) on the page;
+// the result is the exit status, as on the terminal (0 after
+// "Play again? N", 1 after a fatal stop).
+int runWebProgram();
 
 }  // namespace kavelmir

@@ -9,24 +9,20 @@
 #include <array>
 #include <cstdint>
 
+#include "console/browser/page_protocol.hpp"
 #include "console/device.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-// The keys as the page hands them over: one number a key, so that no text
-// crosses the seam. A character key is its byte; a key without a character,
-// its scan code plus kScanKeyBase; nothing, kNoKey.
-constexpr int kNoKey = -1;
-constexpr int kScanKeyBase = 256;
-
+// A key as the page hands it over (page_protocol.hpp).
 Key keyFrom(int code) {
     if (code < 0) {
         return keys::none;
     }
-    if (code >= kScanKeyBase) {
-        return Key::scan(static_cast<std::uint8_t>(code - kScanKeyBase));
+    if (code >= page::kScanKeyBase) {
+        return Key::scan(static_cast<std::uint8_t>(code - page::kScanKeyBase));
     }
     return Key::character(static_cast<char>(code));
 }
@@ -79,7 +75,7 @@ void show(const Frame& frame) {
 // that a loop of polls never freezes the tab.
 Key pollKey() {
     const int waiting = kavelmir_page_take_key();
-    return keyFrom(waiting != kNoKey ? waiting : kavelmir_page_poll_key());
+    return keyFrom(waiting != page::kNoKey ? waiting : kavelmir_page_poll_key());
 }
 
 Key waitForKey() { return keyFrom(kavelmir_page_wait_key()); }

@@ -6,16 +6,15 @@
 
 #include <emscripten/emscripten.h>
 
+#include <sys/file.h>
+
 #include <cerrno>
 
-namespace {
+#include "console/browser/page_protocol.hpp"
 
-// What the page answers: the lock is held, another tab holds it (and the
-// caller would not wait), or the site's storage cannot be read.
-constexpr int kLocked = 0;
-constexpr int kHeldElsewhere = 1;
-
-}  // namespace
+// The page reads flock's operations by the numbers it was given.
+static_assert(kavelmir::page::kLockShared == LOCK_SH && kavelmir::page::kLockExclusive == LOCK_EX &&
+              kavelmir::page::kLockNonBlocking == LOCK_NB && kavelmir::page::kLockRelease == LOCK_UN);
 
 // clang-format off
 EM_ASYNC_JS(int, kavelmir_page_lock_file, (int fd, int operation), {
@@ -25,9 +24,9 @@ EM_ASYNC_JS(int, kavelmir_page_lock_file, (int fd, int operation), {
 
 extern "C" int flock(int fd, int operation) {
     const int answer = kavelmir_page_lock_file(fd, operation);
-    if (answer == kLocked) {
+    if (answer == kavelmir::page::kLocked) {
         return 0;
     }
-    errno = answer == kHeldElsewhere ? EWOULDBLOCK : EACCES;
+    errno = answer == kavelmir::page::kHeldElsewhere ? EWOULDBLOCK : EACCES;
     return -1;
 }

@@ -9,12 +9,13 @@ build=$2
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake -S "$src" --preset web -B "$build" && cmake --build "$build"; } >"$log" 2>&1; then
+if ! { cmake -S "$src" --preset web -B "$build" -DKAVELMIR_WEB_TEST_PAGE=ON && cmake --build "$build"; } >"$log" 2>&1; then
   cat "$log"
   echo "FAIL: the browser edition could not be built" >&2
   exit 1
 fi
-for file in index.html kavelmir.html gravolta.html kavelmir.js kavelmir.wasm gravolta.js gravolta.wasm game.js \
-  style.css pc8x16.font copyright.txt; do
+for file in index.html kavelmir.html gravolta.html test.html program.js program.wasm constants.js game.js screen.js \
+  keys.js touch.js storage.js messages.js bridge.js offline.js edition.js start.js test_page.js style.css pc8x16.font \
+  copyright.txt manifest.webmanifest icon-32.png icon-192.png icon-512.png sw.js; do
   [ -s "$build/site/$file" ] || { echo "FAIL: the folder has no $file" >&2; exit 1; }
 done

@@ -1,6 +1,7 @@
 // What the player sees, checked on screenshots of the page at a few pixels
 // of known cells: a glyph's shape in the font, the box characters, the
-// palette's brown and its other colours, whole-pixel scaling; the
+// palette's brown and its other colours, the scaling to the window, the
+// blinking drawn by the page at its rates and nothing more while it waits; the
 // screenshots are kept as artefacts of the test run.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -48,40 +49,65 @@ async function shoot(width, height, name) {
   await waitForKeyWait(page);
   await page.evaluate(`kavelmirPage.show(new Uint8Array(${JSON.stringify(testFrame())}), 25, 80, false), true`);
   const box = await page.evaluate(`(() => {
-    const r = document.getElementById('canvas-on').getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width };
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
   })()`);
   const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
   const file = Buffer.from(data, 'base64');
   writeFileSync(join(artefactDir, name), file);
   await page.close();
-  return { image: decodePng(file), box };
+  return { image: decodePng(file), box, scale: box.width / 640 };
 }
 
-// The colour of pixel (x, y) of a cell (row, column from 1) at `scale`.
-const cellPixel = ({ image, box }, scale, row, column, x, y) => image.rgb(
-  Math.round(box.x) + ((column - 1) * 8 + x) * scale + Math.floor(scale / 2),
-  Math.round(box.y) + ((row - 1) * 16 + y) * scale + Math.floor(scale / 2));
+// The colour at the middle of pixel (x, y) of a cell (row, column from 1).
+const cellPixel = ({ image, box, scale }, row, column, x, y) => image.rgb(
+  Math.floor(box.x + ((column - 1) * 8 + x + 0.5) * scale),
+  Math.floor(box.y + ((row - 1) * 16 + y + 0.5) * scale));
 
-for (const [width, height, scale] of [[800, 600, 1], [1400, 900, 2], [2000, 1300, 3]]) {
-  test(`at ${width} x ${height} the screen is drawn ${scale} times, every pixel of a glyph sharp`, async () => {
-    const shot = await shoot(width, height, `screen_${scale}x.png`);
-    assert.equal(shot.box.width, 640 * scale, 'whole pixels');
-    for (let colour = 0; colour < 16; ++colour) {
-      assert.deepEqual(cellPixel(shot, scale, 1, colour + 1, 3, 8), PALETTE[colour], `colour ${colour}`);
+// The screen's pixels whose colour is not one of the palette's.
+function offPalette({ image, box }) {
+  const known = new Set(PALETTE.map((rgb) => rgb.join()));
+  const found = [];
+  for (let y = Math.ceil(box.y); y < Math.floor(box.y + box.height); ++y) {
+    for (let x = Math.ceil(box.x); x < Math.floor(box.x + box.width); ++x) {
+      if (!known.has(image.rgb(x, y).join())) found.push(`${x},${y}`);
     }
-    for (const [column, glyph] of [[1, 65], [2, 103], [3, 201]]) {
-      for (let y = 0; y < 16; ++y) {
-        for (let x = 0; x < 8; ++x) {
-          const lit = (font[glyph * 16 + y] & (0x80 >> x)) !== 0;
-          assert.deepEqual(cellPixel(shot, scale, 2, column, x, y), lit ? PALETTE[0] : PALETTE[7],
-            `glyph ${glyph} at ${x},${y}`);
+  }
+  return found;
+}
+
+// [window, the scale: a whole number, or 'fractional' between the bounds]
+for (const [width, height, scale] of [[800, 600, [1, 2]], [1280, 800, [1, 2]], [1400, 1000, 2], [2000, 1400, 3],
+  [390, 600, [0.5, 1]]]) {
+  test(`at ${width} x ${height} the screen is as large as the window allows, every pixel in the palette`, async () => {
+    const shot = await shoot(width, height, `screen_${width}x${height}.png`);
+    if (Array.isArray(scale)) {
+      assert.ok(shot.scale > scale[0] && shot.scale < scale[1], `scale ${shot.scale}`);
+    } else {
+      assert.equal(shot.box.width, 640 * scale, 'whole pixels');
+    }
+    assert.ok(Math.abs(shot.box.height / shot.box.width - 400 / 640) < 0.005, 'square pixels');
+    assert.ok(shot.box.x >= 0 && shot.box.x + shot.box.width <= width && shot.box.y >= 0 &&
+      shot.box.y + shot.box.height <= height, `all of it in the window: ${JSON.stringify(shot.box)}`);
+    assert.deepEqual(offPalette(shot).slice(0, 5), [], 'no colour outside the palette (no blur)');
+    for (let colour = 0; colour < 16; ++colour) {
+      assert.deepEqual(cellPixel(shot, 1, colour + 1, 3, 8), PALETTE[colour], `colour ${colour}`);
+    }
+    // Shrunk below 1 a glyph loses pixels; at 1 and above each is seen.
+    if (shot.scale >= 1) {
+      for (const [column, glyph] of [[1, 65], [2, 103], [3, 201]]) {
+        for (let y = 0; y < 16; ++y) {
+          for (let x = 0; x < 8; ++x) {
+            const lit = (font[glyph * 16 + y] & (0x80 >> x)) !== 0;
+            assert.deepEqual(cellPixel(shot, 2, column, x, y), lit ? PALETTE[0] : PALETTE[7],
+              `glyph ${glyph} at ${x},${y}`);
+          }
         }
       }
+      // The brown "A" on blue: its crossbar is lit, its inside is not.
+      assert.deepEqual(cellPixel(shot, 3, 1, 2, 7), PALETTE[6], 'brown');
+      assert.deepEqual(cellPixel(shot, 3, 1, 3, 9), PALETTE[1], 'blue');
     }
-    // The brown "A" on blue: its crossbar is lit, its inside is not.
-    assert.deepEqual(cellPixel(shot, scale, 3, 1, 2, 7), PALETTE[6], 'brown');
-    assert.deepEqual(cellPixel(shot, scale, 3, 1, 3, 9), PALETTE[1], 'blue');
   });
 }
 
@@ -92,50 +118,86 @@ test('the font draws the double box lines of the game\'s boxes', () => {
   assert.notDeepEqual(rows(201), rows(218), 'a double corner is not the single one');
 });
 
-test('blinking text and the cursor blink without a timer, and nothing is animated while nothing blinks', async () => {
-  const page = await openGame(site, { program: 'gravolta', random: 0x123456 });
+// What the canvas shows of a cell: the count of its pixels in `rgb`.
+const pixelsOf = (page, row, column, rgb) => page.evaluate(`(() => {
+  const data = document.getElementById('screen').getContext('2d')
+    .getImageData(${(column - 1) * 8}, ${(row - 1) * 16}, 8, 16).data;
+  let count = 0;
+  for (let at = 0; at < data.length; at += 4) {
+    count += data[at] === ${rgb[0]} && data[at + 1] === ${rgb[1]} && data[at + 2] === ${rgb[2]} ? 1 : 0;
+  }
+  return count;
+})()`);
+
+// Waits for the next change of a phase (`textPhases` or `cursorPhases`).
+async function nextPhase(page, which) {
+  const seen = await page.evaluate(`kavelmirPage.blinkCounts.${which}`);
+  await page.waitFor(`kavelmirPage.blinkCounts.${which} > ${seen}`, 2000);
+}
+
+test('blinking text and the cursor are drawn by the page in their two phases, nothing animated by the style',
+  async () => {
+    const page = await openGame(site, { program: 'gravolta', random: 0x123456 });
+    await waitForKeyWait(page);
+    const show = (cells, row, column, visible) =>
+      page.evaluate(`kavelmirPage.show(new Uint8Array(${JSON.stringify(cells)}), ${row}, ${column}, ${visible}), true`);
+    const blinking = testFrame();
+    blinking[2 * 80] = 65;
+    blinking[2 * 80 + 1] = 0x8f; // a blinking white "A" on black at row 2, column 1
+    await show(blinking, 25, 80, false);
+    const phases = [];
+    for (let phase = 0; phase < 2; ++phase) {
+      await nextPhase(page, 'textPhases');
+      phases.push({ blinking: await pixelsOf(page, 2, 1, PALETTE[15]), steady: await pixelsOf(page, 2, 2, PALETTE[0]) });
+    }
+    phases.sort((a, b) => a.blinking - b.blinking);
+    assert.equal(phases[0].blinking, 0, 'the blinking glyph gone in one phase');
+    assert.ok(phases[1].blinking > 0, 'and there in the other');
+    assert.ok(phases[0].steady > 0 && phases[0].steady === phases[1].steady, 'a steady glyph in both');
+
+    // The underline on scan lines 13 and 14 of row 7, column 12, in the
+    // cell's foreground (black on light grey): 16 black pixels.
+    const still = testFrame();
+    await show(still, 7, 12, true);
+    const cursor = [];
+    for (let phase = 0; phase < 2; ++phase) {
+      await nextPhase(page, 'cursorPhases');
+      cursor.push(await pixelsOf(page, 7, 12, PALETTE[0]));
+    }
+    assert.deepEqual(cursor.sort((a, b) => a - b), [0, 16]);
+    assert.equal(await page.evaluate('document.getAnimations().length'), 0, 'no animation of the style');
+    await show(still, 7, 12, false);
+    const counted = await page.evaluate('kavelmirPage.blinkCounts.cursorPhases');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await page.evaluate('kavelmirPage.blinkCounts.cursorPhases'), counted, 'still once nothing blinks');
+    await page.close();
+  });
+
+// The browser's own counts while the game waits with the cursor shown and a
+// blinking cell: style recalculations (its metrics) and paints (its trace).
+test('while the game waits, at most one style recalculation and one paint per phase change', async () => {
+  const page = await openGame(site, { program: 'kavelmir', random: 0x123456 });
   await waitForKeyWait(page);
-  const show = (cells, row, column, visible) =>
-    page.evaluate(`kavelmirPage.show(new Uint8Array(${JSON.stringify(cells)}), ${row}, ${column}, ${visible}), true`);
-  const animations = () => page.evaluate('document.getAnimations().length');
-  const still = testFrame();
-  await show(still, 25, 80, false);
-  assert.equal(await animations(), 0, 'nothing blinks');
-
-  const blinking = testFrame();
-  blinking[2 * 80] = 65;
-  blinking[2 * 80 + 1] = 0x8f; // a blinking white "A" on black at row 2, column 1
-  await show(blinking, 25, 80, false);
-  assert.equal(await animations(), 1, 'the blinking phase');
-  // In the second phase the blinking "A" is gone and the rest stays.
-  const lit = await page.evaluate(`(() => {
-    const count = (id, column) => {
-      const data = document.getElementById(id).getContext('2d').getImageData((column - 1) * 8, 16, 8, 16).data;
-      let white = 0;
-      for (let at = 0; at < data.length; at += 4) white += data[at] === 255 && data[at + 1] === 255 ? 1 : 0;
-      return white;
-    };
-    const dark = (id, column) => {
-      const data = document.getElementById(id).getContext('2d').getImageData((column - 1) * 8, 16, 8, 16).data;
-      let black = 0;
-      for (let at = 0; at < data.length; at += 4) black += data[at] === 0 && data[at + 2] === 0 ? 1 : 0;
-      return black;
-    };
-    return { on: count('canvas-on', 1), off: count('canvas-off', 1), steadyOn: dark('canvas-on', 2), steadyOff: dark('canvas-off', 2) };
-  })()`);
-  assert.ok(lit.on > 0, 'the glyph in the first phase');
-  assert.equal(lit.off, 0, 'and not in the second');
-  assert.ok(lit.steadyOff > 0 && lit.steadyOff === lit.steadyOn, 'a steady glyph in both');
-
-  await show(still, 7, 12, true);
-  assert.equal(await animations(), 1, 'the cursor blinks');
-  const cursor = await page.evaluate(`(() => {
-    const style = getComputedStyle(document.getElementById('cursor'));
-    return { left: style.left, top: style.top, height: style.height, colour: style.backgroundColor };
-  })()`);
-  // The underline on scan lines 13 and 14 of row 7, column 12, in the cell's foreground (black).
-  assert.deepEqual(cursor, { left: `${11 * 8}px`, top: `${6 * 16 + 13}px`, height: '2px', colour: 'rgb(0, 0, 0)' });
-  await show(still, 7, 12, false);
-  assert.equal(await animations(), 0, 'nothing blinks again');
+  const frame = testFrame();
+  frame[2 * 80 + 1] = 0xf0;
+  await page.evaluate(`kavelmirPage.show(new Uint8Array(${JSON.stringify(frame)}), 5, 5, true), true`);
+  await page.send('Performance.enable');
+  const recalcs = async () => (await page.send('Performance.getMetrics')).metrics
+    .find((metric) => metric.name === 'RecalcStyleCount').value;
+  const phases = () => page.evaluate('kavelmirPage.blinkCounts.draws');
+  const [recalcsBefore, phasesBefore] = [await recalcs(), await phases()];
+  await page.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const complete = page.nextEvent('Tracing.tracingComplete');
+  await page.send('Tracing.end');
+  await complete;
+  const changes = (await phases()) - phasesBefore;
+  const recalculated = (await recalcs()) - recalcsBefore;
+  const paints = page.events.filter((event) => event.method === 'Tracing.dataCollected')
+    .flatMap((event) => event.params.value).filter((event) => event.name === 'PrePaint').length;
+  // The cursor's 8.75 changes a second, the text's at every other one.
+  assert.ok(changes >= 20 && changes <= 30, `${changes} phase changes in 3 s`);
+  assert.ok(recalculated <= changes + 1, `${recalculated} style recalculations for ${changes} phase changes`);
+  assert.ok(paints <= changes + 1, `${paints} paints for ${changes} phase changes`);
   await page.close();
 });

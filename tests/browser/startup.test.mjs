@@ -1,37 +1,73 @@
-// A page that cannot start says why in words, and shows no game: each case
-// takes away what the game needs before the page's script runs.
+// A page that cannot start says why in words, and shows no game; a storage
+// the table cannot be kept in never stops the start. Each case takes away
+// what it names before the page's script runs.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSite } from './support.mjs';
 
-const cases = [
+const blocked = `indexedDB.open = () => {
+  throw new DOMException('The user denied permission to access the database.', 'SecurityError'); };
+  Object.defineProperty(window, 'localStorage', {
+    get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });`;
+const full = `IDBObjectStore.prototype.put = function () {
+  throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  Storage.prototype.setItem = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };`;
+
+const cannotStart = [
   ['no WebAssembly', 'delete globalThis.WebAssembly;', /cannot start: this browser does not run WebAssembly/],
-  ['storage blocked', `Object.defineProperty(window, 'localStorage', {
-      get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });`,
-  /cannot start: this browser does not let the site keep its high-score table/],
-  ['storage full', `Storage.prototype.setItem = function () {
-      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };`,
-  /cannot start: .*storage is blocked or full/],
 ];
+const startsAnyway = [['storage blocked', blocked], ['storage full', full]];
 
 let site;
 before(async () => { site = await startSite(); });
 after(async () => { await site.done(); });
 
-for (const [what, takeAway, said] of cases) {
-  for (const program of ['kavelmir', 'gravolta']) {
+for (const program of ['kavelmir', 'gravolta']) {
+  for (const [what, takeAway, said] of cannotStart) {
     test(`${what} (${program})`, async () => {
       const page = await site.browser.newPage();
       await page.send('Page.addScriptToEvaluateOnNewDocument', { source: takeAway });
       await page.navigate(`${site.base}/${program}.html`);
       await page.waitFor('kavelmirPage.running === false');
       assert.match(await page.evaluate("document.getElementById('message').textContent"), said);
-      assert.equal(await page.evaluate("document.getElementById('screen-box').hidden"), true, 'no screen');
+      assert.equal(await page.evaluate("document.getElementById('game').hidden"), true, 'no screen');
       assert.equal(await page.evaluate('kavelmirPage.framesShown'), 0, 'no game');
       await page.close();
     });
   }
+  for (const [what, takeAway] of startsAnyway) {
+    test(`${what}: the game starts all the same (${program})`, async () => {
+      const page = await site.browser.newPage();
+      await page.send('Page.addScriptToEvaluateOnNewDocument', { source: takeAway });
+      await page.navigate(`${site.base}/${program}.html`);
+      await page.waitFor('kavelmirPage.waitingForKey');
+      assert.equal(await page.evaluate('kavelmirPage.running'), true);
+      assert.ok(await page.evaluate('kavelmirPage.framesShown') > 0, 'the game\'s screen');
+      assert.equal(await page.evaluate("document.getElementById('message').textContent"), '', 'nothing to say yet');
+      await page.close();
+    });
+  }
 }
+
+test('a page opened as a file says in one line that it must be served', async () => {
+  const page = await site.browser.newPage();
+  await page.navigate(`file://${process.env.KAVELMIR_SITE}/kavelmir.html`);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const notice = await page.evaluate(`(() => {
+    const notice = document.getElementById('served-notice');
+    return notice.hidden ? null : notice.textContent;
+  })()`);
+  assert.match(notice ?? '', /must be served over http.*\.\/play web/);
+  await page.close();
+});
+
+test('a served page hides that line', async () => {
+  const page = await site.browser.newPage();
+  await page.navigate(`${site.base}/kavelmir.html`);
+  await page.waitFor('kavelmirPage.waitingForKey');
+  assert.equal(await page.evaluate("document.getElementById('served-notice').hidden"), true);
+  await page.close();
+});
 
 test('the start page offers both editions, and nothing is fetched from elsewhere', async () => {
   const page = await site.browser.newPage();

@@ -5,11 +5,11 @@
 // the screen as a file error without losing the stored table.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, sourceDir, startSite, storedTable,
-  typeKeys, waitForKeyWait } from './support.mjs';
+import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, setStoredTable, sourceDir, startSite,
+  storedTable, typeKeys, waitForKeyWait } from './support.mjs';
 
 const RECORD = 46;
 const place20 = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_place20_kavelmir.json'), 'utf8'));
@@ -67,18 +67,20 @@ test('two tabs finishing at once keep both entries', async () => {
   await second.close();
 });
 
-async function exportTable(page) {
+// Clicks the button `id` and resolves with the file it downloads as `name`.
+async function exportFile(page, id, name) {
   const folder = mkdtempSync(join(scratch, 'download-'));
   await site.browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const path = join(folder, name);
   const done = new Promise((resolve) => {
     const check = setInterval(() => {
-      const path = join(folder, 'kavelmir.sco');
       if (existsSync(path) && readFileSync(path).length > 0) { clearInterval(check); resolve(readFileSync(path)); }
     }, 20);
   });
-  await page.evaluate("document.getElementById('export').click(), true");
+  await page.evaluate(`document.getElementById('${id}').click(), true`);
   return Promise.race([done, new Promise((_, reject) => setTimeout(() => reject(new Error('no download')), 10000))]);
 }
+const exportTable = (page) => exportFile(page, 'export', 'kavelmir.sco');
 
 async function chooseImport(page, bytes) {
   const path = join(mkdtempSync(join(scratch, 'import-')), 'table.sco');
@@ -126,59 +128,168 @@ for (const size of [0, 919, 921, 1840]) {
 // has read its table, plays a game that saves, and expects the file error
 // told beside the screen, the game going on to its table and "Play again?"
 // with the new entry kept in the tab, and the table stored before still
-// there.
+// there; then, the storage mended, the next chance stores the tab's table.
 const spoiledSaves = [
   {
     what: 'a full storage',
-    // The reference game saves into an empty table, so the stored value grows.
+    // The reference game saves into an empty table.
     game: { ...placingGame, table: null },
     keys: reference.steps.slice(0, -1).map((step) => step.key),
-    spoil: `(() => {
-      let chunk = 'x'.repeat(1 << 20);
-      for (let i = 0; chunk.length > 0; ++i) {
-        try { localStorage.setItem('filler' + i, chunk); } catch { chunk = chunk.slice(chunk.length / 2 + 1); }
-      }
-      return true;
-    })()`,
+    spoil: `IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }`,
     said: 'kavelmir.sco: No space left on device',
   },
   {
     what: 'a storage blocked while the game runs',
     game: { ...plainGame, table: startTable },
     keys: place20.keys,
-    spoil: `(() => {
-      window.storageBefore = localStorage;
-      Object.defineProperty(window, 'localStorage', {
-        get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });
-      return true;
-    })()`,
+    spoil: `IDBDatabase.prototype.transaction = function () {
+      throw new DOMException('The user denied permission to access the database.', 'SecurityError'); }`,
     said: 'kavelmir.sco: Permission denied',
   },
 ];
+
+const keptInTab = (page) => page.evaluate("Array.from(window.Module.FS.readFile('/kavelmir.sco'))")
+  .then((bytes) => Buffer.from(bytes));
 
 for (const { what, game, keys, spoil, said } of spoiledSaves) {
   test(`${what} at a save is told on the screen as a file error, and the stored table stays`, async () => {
     const page = await openGame(site, game);
     await waitForKeyWait(page);
     const before = await storedTable(page);
-    await page.evaluate(spoil);
+    await page.evaluate(`window.mended = [IDBObjectStore.prototype.put, IDBDatabase.prototype.transaction];
+      ${spoil}; true`);
     await typeKeys(page, keys);
     await waitForKeyWait(page);
     const screen = await readScreen(page);
     const rows = Array.from({ length: 25 }, (_, row) => rowText(screen, row));
     assert.ok(!rows.some((row) => row.includes('Hit any key to return to system')), rows.join('\n'));
     assert.equal(await page.evaluate('kavelmirPage.running'), true, 'the game goes on');
+    await page.waitFor("document.getElementById('message').textContent !== ''");
     assert.ok((await message(page)).startsWith(`${said}. The high-score table could not be stored`), await message(page));
-    const kept = await page.evaluate(`(() => {
-      const bytes = window.Module.FS.readFile('/kavelmir.sco');
-      return Array.from(bytes);
-    })()`);
+    const kept = await keptInTab(page);
     assert.equal(kept.length, 920, 'the table the game showed stays in the tab');
-    assert.notDeepEqual(Buffer.from(kept), before, 'with the new entry');
-    const storage = (await page.evaluate("'storageBefore' in window")) ? 'storageBefore' : 'localStorage';
-    const after = await page.evaluate(`${storage}.getItem('kavelmir.sco')`);
-    assert.deepEqual(after === null ? null : Buffer.from(after, 'base64'), before, 'the table stored before');
-    await page.evaluate(`${storage}.clear(), true`);
+    assert.notDeepEqual(kept, before, 'with the new entry');
+    await page.evaluate('[IDBObjectStore.prototype.put, IDBDatabase.prototype.transaction] = window.mended, true');
+    assert.deepEqual(await storedTable(page), before, 'the table stored before');
+    // The page hidden (the tab put away, the phone locked): the first chance.
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    await page.evaluate(`Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange')), true`);
+    await page.waitFor('kavelmirPage.tableKeptInTab === null');
+    assert.deepEqual(await storedTable(page), kept, 'the tab\'s table stored once the storage works');
     await page.close();
   });
 }
+
+test('a table kept only in the tab is stored at the next lock, even by a read', async () => {
+  const page = await openGame(site, { ...plainGame, table: startTable });
+  await waitForKeyWait(page);
+  await page.evaluate(`window.mended = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }; true`);
+  await typeKeys(page, place20.keys);
+  await page.waitFor('kavelmirPage.tableKeptInTab !== null');
+  const kept = await keptInTab(page);
+  await page.evaluate('IDBObjectStore.prototype.put = window.mended, true');
+  // The game's next read of the table: the list of high scores after "Play again? Y".
+  await page.evaluate(`(async () => {
+    const FS = window.Module.FS;
+    const stream = FS.open('/kavelmir.sco', 'r');
+    await Module.kavelmirPage.lockFile(stream.fd, 1);
+    FS.close(stream);
+    return true;
+  })()`);
+  await page.waitFor('kavelmirPage.tableKeptInTab === null');
+  assert.deepEqual(await storedTable(page), kept);
+  await page.close();
+});
+
+test('an import is refused by its size before it is read: a 2 GB file that can no longer be read', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: fullTable });
+  await waitForKeyWait(page);
+  const path = join(mkdtempSync(join(scratch, 'large-')), 'large.sco');
+  writeFileSync(path, '');
+  truncateSync(path, 2 ** 31);
+  const { root } = await page.send('DOM.getDocument');
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#import' });
+  await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
+  chmodSync(path, 0);
+  rmSync(path);
+  await page.waitFor("document.getElementById('message').textContent !== ''");
+  assert.match(await message(page), /not a high-score table.*920 bytes.*it has 2147483648\. Nothing was changed/s);
+  assert.deepEqual(await storedTable(page), fullTable);
+  await page.close();
+});
+
+// A value in the store in place of the table as the test page finds it.
+const putRaw = (page, value) => page.evaluate(`new Promise((resolve, reject) => {
+  const request = indexedDB.open('kavelmir-test', 1);
+  request.onupgradeneeded = () => request.result.createObjectStore('files');
+  request.onsuccess = () => {
+    const transaction = request.result.transaction('files', 'readwrite');
+    transaction.objectStore('files').put(${value}, 'kavelmir.sco');
+    transaction.oncomplete = () => { request.result.close(); resolve(true); };
+    transaction.onabort = () => reject(transaction.error);
+  };
+  request.onerror = () => reject(request.error);
+})`);
+
+// [what, the value as the page's expression, its bytes as kept aside]
+const damaged = [
+  ['text in place of the table', "'not a table at all'", Buffer.from('not a table at all')],
+  ['919 bytes', 'new Uint8Array(919).fill(65)', Buffer.alloc(919, 65)],
+  ['2 MB', 'new Uint8Array(2 << 20).fill(66)', Buffer.alloc(2 << 20, 66)],
+];
+
+test('a damaged stored table is kept aside, exportable, and the game starts with an empty table', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: null });
+  await waitForKeyWait(page);
+  for (const [at, [what, value, bytes]] of damaged.entries()) {
+    await putRaw(page, value);
+    await page.navigate(`${site.base}/test.html?program=${at % 2 ? 'gravolta' : 'kavelmir'}`);
+    await waitForKeyWait(page);
+    assert.equal(await page.evaluate('kavelmirPage.running'), true, what);
+    const name = `kavelmir.sco.bad${at === 0 ? '' : `.${at}`}`;
+    assert.match(await message(page), new RegExp(`damaged: it is kept aside as ${name.replace(/\./g, '\\.')} ` +
+      '\\("Export the damaged table" saves it\\), and the game starts with an empty table\\.'), what);
+    assert.doesNotMatch(await message(page), /--score-file/);
+    assert.equal(await storedTable(page), null, `${what}: no table`);
+    assert.deepEqual(await storedTable(page, { name }), bytes, `${what}: kept as ${name}`);
+    assert.equal(await page.evaluate("document.getElementById('export-damaged').hidden"), false);
+    assert.deepEqual(await exportFile(page, 'export-damaged', name), bytes, `${what}: exported, the newest`);
+  }
+  await page.close();
+});
+
+test('a table an earlier version kept is carried over, and a damaged one kept aside', async () => {
+  const page = await openGame(site, { program: 'kavelmir', table: null });
+  for (const [legacy, table, kept] of [[fullTable.toString('base64'), fullTable, null],
+    ['%% not base64', null, Buffer.from('%% not base64')]]) {
+    await setStoredTable(page, null);
+    await page.evaluate(`localStorage.setItem('kavelmir.sco', ${JSON.stringify(legacy)}), true`);
+    await page.navigate(`${site.base}/test.html?program=kavelmir`);
+    await waitForKeyWait(page);
+    assert.deepEqual(await storedTable(page), table, 'the table in the new store');
+    if (kept !== null) assert.deepEqual(await storedTable(page, { name: 'kavelmir.sco.bad' }), kept);
+    assert.equal(await page.evaluate("localStorage.getItem('kavelmir.sco')"), null, 'and the old value gone');
+  }
+  await page.close();
+});
+
+test('the real page takes no random state or date from its address', async () => {
+  const page = await site.browser.newPage();
+  const boards = [];
+  for (let round = 0; round < 2; ++round) {
+    await page.navigate(`${site.base}/kavelmir.html?random=10589603&today=99-99-9999`);
+    await typeKeys(page, [' ']);
+    const screen = await readScreen(page);
+    boards.push(Array.from({ length: 25 }, (_, row) => rowText(screen, row)).join('\n'));
+    assert.equal(await page.evaluate('Module.kavelmirPage.randomState()'), -1);
+    const [year, month, day] = await page.evaluate('Module.kavelmirPage.localTime()');
+    const now = new Date();
+    assert.deepEqual([year, month, day], [now.getFullYear(), now.getMonth() + 1, now.getDate()]);
+  }
+  assert.notEqual(boards[0], boards[1], 'two games of their own, not the one the address names');
+  await page.close();
+});

@@ -32,30 +32,42 @@ export async function startSite() {
   };
 }
 
-// The site's stored kavelmir.sco as bytes (null when there is none).
-export async function storedTable(page) {
-  const text = await page.evaluate("localStorage.getItem('kavelmir.sco')");
-  return text === null ? null : Buffer.from(text, 'base64');
+// The test page's store of the table (its own database, never the
+// player's), read and written through the page's own storage module; on a
+// page of the site that is not a game, the same store.
+export const TEST_DATABASE = 'kavelmir-test';
+const withStore = (database, work) => `import('./storage.js').then((storage) => {
+  const store = storage.makeTableStore(${JSON.stringify(database)});
+  return (${work})(store);
+})`;
+
+// The stored kavelmir.sco as bytes (null when there is none); `name` another
+// of the store's values (a kept copy).
+export async function storedTable(page, { database = TEST_DATABASE, name = 'kavelmir.sco' } = {}) {
+  const value = await page.evaluate(withStore(database, `(store) => store.readNamed(${JSON.stringify(name)})
+    .then((bytes) => bytes === undefined ? null : Array.from(bytes))`));
+  return value === null ? null : Buffer.from(value);
 }
 
-export async function setStoredTable(page, bytes) {
-  const value = bytes === null ? 'null' : JSON.stringify(Buffer.from(bytes).toString('base64'));
-  await page.evaluate(`(${value} === null ? localStorage.removeItem('kavelmir.sco') : ` +
-    `localStorage.setItem('kavelmir.sco', ${value}), true)`);
+export async function setStoredTable(page, bytes, { database = TEST_DATABASE, name = 'kavelmir.sco' } = {}) {
+  const value = bytes === null ? 'null' : JSON.stringify(Array.from(bytes));
+  await page.evaluate(withStore(database, `(store) => store.clear().then(() => ${value} === null ||
+    store.writeNamed(${JSON.stringify(name)}, new Uint8Array(${value}))).then(() => true)`));
 }
 
-// A game page: `program` kavelmir or gravolta, the site's storage holding
-// `table` (bytes, or null for none) before it starts.
+// A game on the test page: `program` kavelmir or gravolta, from a random
+// state on a date when given, the test store holding `table` (bytes, or null
+// for none) before it starts.
 export async function openGame(site, { program, random, today, table = undefined, page = undefined }) {
   const tab = page ?? await site.browser.newPage();
   if (table !== undefined) {
     await tab.navigate(`${site.base}/index.html`);
     await setStoredTable(tab, table);
   }
-  const query = new URLSearchParams();
+  const query = new URLSearchParams({ program });
   if (random !== undefined) query.set('random', String(random));
   if (today !== undefined) query.set('today', today);
-  await tab.navigate(`${site.base}/${program}.html?${query}`);
+  await tab.navigate(`${site.base}/test.html?${query}`);
   return tab;
 }
 

@@ -1,0 +1,65 @@
+// The engine's bridge: the calls the program's browser device makes
+// (console/browser/device.cpp and score_lock.cpp, through
+// Module.kavelmirPage), answered by the page's screen, keys, clock and
+// storage; and the loading of the one program both editions share.
+// The clock's 1193182 / 65536 ticks a second.
+const TICKS_PER_MS = 1193182 / 65536 / 1000;
+
+// `edition` the program's name; `screen`, `keys`, `flock` the page's parts;
+// `randomState` a test page's state (-1 for the clock's seeding) and
+// `today` its date as [year, month, day] (null for the clock's).
+export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1, today = null, events }) {
+  const tickOrigin = performance.now();
+  const ticks = () => Math.floor((performance.now() - tickOrigin) * TICKS_PER_MS) >>> 0;
+  return {
+    edition: () => edition,
+    show(cells, row, column, visible) {
+      screen.show(cells, row, column, visible);
+      events.frame();
+    },
+    takeKey: () => keys.take(),
+    waitKey() {
+      events.wait();
+      return keys.wait();
+    },
+    // At most a tick for a key, so that polling loops still let the page live.
+    pollKey: () => keys.poll(1 / TICKS_PER_MS),
+    discardKeys: () => keys.discard(),
+    ticks,
+    waitTickChange(seen) {
+      return new Promise((resolve) => {
+        const check = () => {
+          const now = performance.now() - tickOrigin;
+          if (ticks() !== seen) resolve();
+          else setTimeout(check, Math.max(1, (Math.floor(now * TICKS_PER_MS) + 1) / TICKS_PER_MS - now));
+        };
+        check();
+      });
+    },
+    localTime() {
+      const now = new Date();
+      const date = today ?? [now.getFullYear(), now.getMonth() + 1, now.getDate()];
+      return [...date, now.getHours(), now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
+    },
+    noteStop: (reason) => events.stopReason(reason),
+    lockFile: (fd, operation) => flock(fd, operation),
+    randomState: () => randomState,
+  };
+}
+
+// Loads the program with `calls` as its device; `hooks` are the runtime's
+// (preRun, onExit, onAbort, a failed load).
+export function loadProgram(calls, { preRun, onExit, onAbort, failed }) {
+  window.Module = {
+    kavelmirPage: calls,
+    print: () => {},
+    printErr: (text) => console.warn(text),
+    preRun: [() => preRun(window.Module)],
+    onExit,
+    onAbort,
+  };
+  const script = document.createElement('script');
+  script.src = 'program.js';
+  script.addEventListener('error', failed);
+  document.body.append(script);
+}
