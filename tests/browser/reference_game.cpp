@@ -2,19 +2,25 @@
 // one program on the scripted device (the trader of the benchmarks, from a
 // fixed random state), as the keys typed and, for each, the screen the game
 // showed when it asked for that key, then the screen it ended on.
-// Usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json
+// Usage: reference_game kavelmir|gravolta RANDOM_STATE|seed=S OUTPUT.json
+// (seed=S: the state a program starts its game from on seed S, as a world
+// game's page does with the day's seed).
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/scripted/controls.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/recording/seed.hpp"
+#include "engine/state/draws.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/whole_game.hpp"
 #include "themes/theme.hpp"
@@ -97,6 +103,26 @@ int writeReference(std::string_view program, std::uint32_t randomState, const st
     return out.good() ? 0 : 1;
 }
 
+// The random state after a program's seeding from `seed`.
+std::uint32_t stateOnSeed(std::string_view seed) {
+    constexpr std::uint32_t kStartState = 0x050000;  // the random source as a program starts
+    const std::optional<Seed> parsed = parseSeed(seed);
+    if (!parsed) {
+        throw std::invalid_argument("no seed: " + std::string(seed));
+    }
+    RandomSource random;
+    setRandomState(random, kStartState);
+    seedRandom(random, seedValue(*parsed));
+    return random.state;
+}
+
+std::uint32_t startingState(std::string_view argument) {
+    if (argument.starts_with("seed=")) {
+        return stateOnSeed(argument.substr(5));
+    }
+    return static_cast<std::uint32_t>(std::strtoul(std::string(argument).c_str(), nullptr, 0));
+}
+
 }  // namespace
 
 }  // namespace kavelmir
@@ -107,8 +133,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return kavelmir::writeReference(argv[1], static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0)),
-                                        argv[3]);
+        return kavelmir::writeReference(argv[1], kavelmir::startingState(argv[2]), argv[3]);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;
