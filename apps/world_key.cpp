@@ -89,26 +89,34 @@ bool isWorldName(std::string_view text) {
     return true;
 }
 
-std::optional<WorldKey> readWorldKey(const std::string& path) {
+std::optional<std::string> readOwnFile(const std::string& path, std::size_t largest, std::string_view tooLarge) {
     const OpenedPath opened = openKeyPath(path);
     if (!opened.file.isOpen()) {
         return std::nullopt;
     }
     std::string text;
-    std::array<char, 512> buffer{};
+    std::array<char, 4096> buffer{};
     for (;;) {
         const ssize_t n = retryInterrupted([&] { return ::read(opened.file.get(), buffer.data(), buffer.size()); });
         if (n < 0) {
             failWith(path, errno);
         }
         if (n == 0) {
-            break;
+            return text;
         }
         text.append(buffer.data(), static_cast<std::size_t>(n));
-        if (text.size() > kLargestKeyFile) {
-            failBecause(path, "is too long to be a world table's key");
+        if (text.size() > largest) {
+            failBecause(path, tooLarge);
         }
     }
+}
+
+std::optional<WorldKey> readWorldKey(const std::string& path) {
+    const std::optional<std::string> kept = readOwnFile(path, kLargestKeyFile, "is too long to be a world table's key");
+    if (!kept) {
+        return std::nullopt;
+    }
+    const std::string& text = *kept;
     // The secret on the first line, the name on the second.
     const std::size_t firstEnd = text.find('\n');
     const std::size_t secondEnd = firstEnd == std::string::npos ? firstEnd : text.find('\n', firstEnd + 1);

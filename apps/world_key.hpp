@@ -5,6 +5,7 @@
 // ($XDG_DATA_HOME/kavelmir, or ~/.local/share/kavelmir), reached by the same
 // path rule as the high-score file. A lost secret loses the name.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ struct WorldKey {
 // A name as a game's name entry takes it: 1 to 30 characters of codes 32 to
 // 126, no blank at either end.
 [[nodiscard]] bool isWorldName(std::string_view text);
+
+// The whole of the file at `path`, reached by the high-score file's path
+// rule; nothing when there is none. Throws ScoreFileError when it cannot be
+// read, or says `tooLarge` when it holds more than `largest` bytes.
+[[nodiscard]] std::optional<std::string> readOwnFile(const std::string& path, std::size_t largest,
+                                                     std::string_view tooLarge);
 
 // The key kept at `path`; nothing when there is none. Throws ScoreFileError
 // when the file cannot be read or holds no key.

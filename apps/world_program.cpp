@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -249,25 +248,12 @@ std::optional<WorldKey> playerKey(const World& world, const std::string& keyPath
 
 std::optional<std::string> fileText(const std::string& path, std::string& error) {
     try {
-        const OpenedPath opened = openScorePath(path, Access::readOnly, WhenMissing::leave);
-        if (!opened.file.isOpen()) {
+        std::optional<std::string> text =
+            readOwnFile(path, kLargestRecordingSent, "is far too large to be a recording");
+        if (!text) {
             failWith(path, ENOENT);
         }
-        std::string text;
-        std::array<char, 4096> buffer{};
-        for (;;) {
-            const ssize_t n = retryInterrupted([&] { return ::read(opened.file.get(), buffer.data(), buffer.size()); });
-            if (n < 0) {
-                failWith(path, errno);
-            }
-            if (n == 0) {
-                return text;
-            }
-            text.append(buffer.data(), static_cast<std::size_t>(n));
-            if (text.size() > kLargestRecordingSent) {
-                failBecause(path, "is far too large to be a recording");
-            }
-        }
+        return text;
     } catch (const ScoreFileError& failure) {
         error = failure.message;
         return std::nullopt;

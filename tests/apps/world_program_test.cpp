@@ -247,6 +247,14 @@ TEST(WorldClient, ASecretTheTableDoesNotKnowIsSaidAndTheGameKept) {
               std::string::npos)
         << run.errors;
     EXPECT_TRUE(fs::exists("game.rec"));
+
+    // A key file that holds no key is said so; nothing is sent.
+    std::ofstream(WorldDirectory::keyFile(server.url()), std::ios::trunc) << "beef\nTrader";
+    const ProgramRun damaged = runKavelmir({"--world=" + server.url(), "--submit=game.rec"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.errors,
+              "kavelmir: " + WorldDirectory::keyFile(server.url()).string() + ": holds no world table's key\n");
+    EXPECT_TRUE(world.runs.empty());
 }
 
 HighScoreEntry entry(std::string_view name, std::int32_t score, bool dead) {
