@@ -52,7 +52,9 @@ constexpr std::array<KnownOption, 13> kOptions{{
 
 constexpr int kFastestReplaySpeed = 1000;
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument or an option's value in a message: a very long one (a value may
+// be any length the system allows) loses its middle, as file names do.
+std::string quoted(std::string_view text) { return "'" + cutInTheMiddle(text, kLongestShownText) + "'"; }
 
 // The option a name stands for: itself, or the one option it is a prefix of.
 // Nothing with `ambiguous` set when it is a prefix of several.

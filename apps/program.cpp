@@ -46,8 +46,14 @@ int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string
     return written;
 }
 
+// The table as text; a wait for another program that holds the file is
+// explained on standard error, since standard output is the table.
 int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
-    const HighScoreListing listing = listHighScores(scoreFile);
+    HighScoreListing listing = listHighScores(scoreFile, LockWait::briefly);
+    if (listing.heldByAnother) {
+        writeError(program, "waiting for " + *listing.heldByAnother + ", which another program is using...");
+        listing = listHighScores(scoreFile, LockWait::untilFree);
+    }
     if (listing.error) {
         writeError(program, *listing.error);
         return 1;

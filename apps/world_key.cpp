@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "engine/high_scores/file_access.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "console/utf8.hpp"
+#include "engine/files/descriptor.hpp"
+#include "engine/files/players_path.hpp"
 
 namespace kavelmir {
 
@@ -19,17 +21,21 @@ namespace {
 constexpr std::size_t kLargestKeyFile = 1024;
 constexpr std::size_t kLongestSecret = 256;
 constexpr std::size_t kLongestName = 30;
+constexpr std::size_t kLongestShownPath = 120;
 
-// The one way this file reaches the disk: through the score file's opener,
-// which follows only the player's own links. A missing file gives a closed
-// descriptor and the directory it would be made in.
-OpenedPath openKeyPath(const std::string& path) { return openScorePath(path, Access::readOnly, WhenMissing::leave); }
+constexpr std::string_view kNoKey = "holds no world table's key";
+
+std::string failure(const std::string& path, const PathProblem& problem) {
+    return cutInTheMiddle(path, kLongestShownPath) + ": " + describe(problem);
+}
+
+std::string failure(const std::string& path, int error) { return failure(path, PathProblem{error, {}}); }
 
 bool makeDirectory(const std::string& path, std::string& error) {
     if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
         return true;
     }
-    error = path + ": " + std::strerror(errno);
+    error = failure(path, errno);
     return false;
 }
 
@@ -89,68 +95,87 @@ bool isWorldName(std::string_view text) {
     return true;
 }
 
-std::optional<std::string> readOwnFile(const std::string& path, std::size_t largest, std::string_view tooLarge) {
-    const OpenedPath opened = openKeyPath(path);
+ReadFile readOwnFile(const std::string& path, std::size_t largest, std::string_view tooLarge) {
+    const OpenedPath opened = openPlayersPath(path, Access::readOnly, Opening::existingOrNothing);
+    if (opened.problem) {
+        return {std::nullopt, failure(path, *opened.problem)};
+    }
     if (!opened.file.isOpen()) {
-        return std::nullopt;
+        return {};
     }
     std::string text;
     std::array<char, 4096> buffer{};
     for (;;) {
         const ssize_t n = retryInterrupted([&] { return ::read(opened.file.get(), buffer.data(), buffer.size()); });
         if (n < 0) {
-            failWith(path, errno);
+            return {std::nullopt, failure(path, errno)};
         }
         if (n == 0) {
-            return text;
+            return {std::move(text), {}};
         }
         text.append(buffer.data(), static_cast<std::size_t>(n));
         if (text.size() > largest) {
-            failBecause(path, tooLarge);
+            return {std::nullopt, failure(path, PathProblem{0, std::string(tooLarge)})};
         }
     }
 }
 
-std::optional<WorldKey> readWorldKey(const std::string& path) {
-    const std::optional<std::string> kept = readOwnFile(path, kLargestKeyFile, "is too long to be a world table's key");
-    if (!kept) {
-        return std::nullopt;
+KeptKey readWorldKey(const std::string& path) {
+    const ReadFile kept = readOwnFile(path, kLargestKeyFile, "is too long to be a world table's key");
+    if (!kept.text) {
+        return {std::nullopt, kept.error};
     }
-    const std::string& text = *kept;
     // The secret on the first line, the name on the second.
+    const std::string& text = *kept.text;
     const std::size_t firstEnd = text.find('\n');
     const std::size_t secondEnd = firstEnd == std::string::npos ? firstEnd : text.find('\n', firstEnd + 1);
     if (secondEnd == std::string::npos || secondEnd + 1 != text.size()) {
-        failBecause(path, "holds no world table's key");
+        return {std::nullopt, failure(path, PathProblem{0, std::string(kNoKey)})};
     }
     WorldKey key{text.substr(firstEnd + 1, secondEnd - firstEnd - 1), text.substr(0, firstEnd)};
     if (!isWorldSecret(key.secret) || !isWorldName(key.name)) {
-        failBecause(path, "holds no world table's key");
+        return {std::nullopt, failure(path, PathProblem{0, std::string(kNoKey)})};
     }
-    return key;
+    return {std::move(key), {}};
 }
 
-void writeWorldKey(const std::string& path, const WorldKey& key) {
-    const OpenedPath opened = openKeyPath(path);
+std::string writeWorldKey(const std::string& path, const WorldKey& key) {
+    // The place by the player's-path rule; the file made there with O_EXCL
+    // and its mode at the making, so that nobody else may read it at any
+    // moment.
+    const OpenedPath opened = openPlayersPath(path, Access::readOnly, Opening::existingOrNothing);
+    if (opened.problem) {
+        return failure(path, *opened.problem);
+    }
     if (opened.file.isOpen()) {
-        failWith(path, EEXIST);
+        return failure(path, EEXIST);
     }
-    if (!opened.directory.isOpen()) {
-        failWith(path, ENOENT);
+    if (!opened.place.directory.isOpen()) {
+        return failure(path, ENOENT);
     }
-    // O_EXCL and the mode at the making: nobody else may read it at any moment.
     Descriptor file(retryInterrupted([&] {
-        return ::openat(opened.directory.get(), opened.name.c_str(),
+        return ::openat(opened.place.directory.get(), opened.place.name.c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }));
     if (!file.isOpen()) {
-        failWith(path, errno);
+        return failure(path, errno);
     }
     const std::string text = key.secret + "\n" + key.name + "\n";
-    writeAllAt(file.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0, path);
-    if (::fsync(file.get()) != 0 || !file.close()) {
-        failWith(path, errno);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n =
+            retryInterrupted([&] { return ::write(file.get(), text.data() + written, text.size() - written); });
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            (void)::unlinkat(opened.place.directory.get(), opened.place.name.c_str(), 0);
+            return failure(path, error);
+        }
+        written += static_cast<std::size_t>(n);
     }
+    if (::fsync(file.get()) != 0 || !file.close()) {
+        return failure(path, errno);
+    }
+    return {};
 }
 
 }  // namespace kavelmir

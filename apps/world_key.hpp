@@ -3,7 +3,8 @@
 // the name the player claimed there and the secret that proves it, in a file
 // only the player may read (mode 0600) under the XDG data directory
 // ($XDG_DATA_HOME/kavelmir, or ~/.local/share/kavelmir), reached by the same
-// path rule as the high-score file. A lost secret loses the name.
+// path rule as the high-score file and recordings. A lost secret loses the
+// name.
 
 #include <cstddef>
 #include <optional>
@@ -27,17 +28,27 @@ struct WorldKey {
 // 126, no blank at either end.
 [[nodiscard]] bool isWorldName(std::string_view text);
 
-// The whole of the file at `path`, reached by the high-score file's path
-// rule; nothing when there is none. Throws ScoreFileError when it cannot be
-// read, or says `tooLarge` when it holds more than `largest` bytes.
-[[nodiscard]] std::optional<std::string> readOwnFile(const std::string& path, std::size_t largest,
-                                                     std::string_view tooLarge);
+// What was read of a file, or why it could not be: "PATH: reason".
+struct ReadFile {
+    std::optional<std::string> text;  // nothing when there is no file (and no error)
+    std::string error;
+};
 
-// The key kept at `path`; nothing when there is none. Throws ScoreFileError
-// when the file cannot be read or holds no key.
-[[nodiscard]] std::optional<WorldKey> readWorldKey(const std::string& path);
-// Keeps `key` in a new file at `path` that only the player may read; throws
-// ScoreFileError, and never overwrites a file that is there.
-void writeWorldKey(const std::string& path, const WorldKey& key);
+// The whole of the file at `path`, reached by the player's-path rule
+// (engine/files/players_path.hpp), with the reason `tooLarge` when it holds
+// more than `largest` bytes.
+[[nodiscard]] ReadFile readOwnFile(const std::string& path, std::size_t largest, std::string_view tooLarge);
+
+struct KeptKey {
+    std::optional<WorldKey> key;  // nothing when none is kept (and no error)
+    std::string error;
+};
+
+// The key kept at `path`; an error when the file cannot be read or holds
+// no key.
+[[nodiscard]] KeptKey readWorldKey(const std::string& path);
+// Keeps `key` in a new file at `path` that only the player may read, never
+// over a file that is there: empty, or why it could not.
+[[nodiscard]] std::string writeWorldKey(const std::string& path, const WorldKey& key);
 
 }  // namespace kavelmir

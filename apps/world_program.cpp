@@ -20,10 +20,8 @@
 #include "apps/world_key.hpp"
 #include "console/cp437.hpp"
 #include "console/utf8.hpp"
-#include "engine/high_scores/file_access.hpp"
-#include "engine/high_scores/listing.hpp"
-#include "engine/high_scores/record.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "engine/recording/seed.hpp"
 
 namespace kavelmir {
@@ -40,6 +38,10 @@ constexpr std::size_t kLongestShownReason = 200;
 // A recording is about a kilobyte; the table itself says when one is too large.
 constexpr std::size_t kLargestRecordingSent = std::size_t{1} << 20U;
 constexpr std::size_t kLongestNameLine = 256;
+constexpr std::size_t kLongestShownPath = 120;
+
+// A path in a message: a very long one loses its middle, never the reason.
+std::string shownPath(std::string_view path) { return cutInTheMiddle(path, kLongestShownPath); }
 
 struct World {
     const ProgramInfo& program;
@@ -190,13 +192,10 @@ std::optional<std::string> readLine() {
 // The name and secret for the table: the kept ones, or a name the player
 // claims now (asked on the terminal before the game), kept at `keyPath`.
 std::optional<WorldKey> playerKey(const World& world, const std::string& keyPath, std::string& error) {
-    try {
-        if (std::optional<WorldKey> kept = readWorldKey(keyPath)) {
-            return kept;
-        }
-    } catch (const ScoreFileError& failure) {
-        error = failure.message;
-        return std::nullopt;
+    KeptKey kept = readWorldKey(keyPath);
+    if (kept.key || !kept.error.empty()) {
+        error = kept.error;
+        return kept.key;
     }
     for (;;) {
         if (writeAnswer(world.program, "Your name on the world table at " + world.address.base +
@@ -236,10 +235,8 @@ std::optional<WorldKey> playerKey(const World& world, const std::string& keyPath
             return std::nullopt;
         }
         const WorldKey key{*name, *secret};
-        try {
-            writeWorldKey(keyPath, key);
-        } catch (const ScoreFileError& failure) {
-            error = failure.message;
+        error = writeWorldKey(keyPath, key);
+        if (!error.empty()) {
             return std::nullopt;
         }
         return key;
@@ -247,17 +244,9 @@ std::optional<WorldKey> playerKey(const World& world, const std::string& keyPath
 }
 
 std::optional<std::string> fileText(const std::string& path, std::string& error) {
-    try {
-        std::optional<std::string> text =
-            readOwnFile(path, kLargestRecordingSent, "is far too large to be a recording");
-        if (!text) {
-            failWith(path, ENOENT);
-        }
-        return text;
-    } catch (const ScoreFileError& failure) {
-        error = failure.message;
-        return std::nullopt;
-    }
+    ReadFile read = readOwnFile(path, kLargestRecordingSent, "is far too large to be a recording");
+    error = read.text || !read.error.empty() ? read.error : shownPath(path) + ": " + std::strerror(ENOENT);
+    return std::move(read.text);
 }
 
 std::string money(std::int64_t amount) {

@@ -74,6 +74,10 @@ namespace kavelmir {
     return out;
 }
 
+// The most bytes of a text from outside (a file name, an option's value) that
+// a message shows: longer ones lose their middle, as cutInTheMiddle cuts.
+inline constexpr std::size_t kLongestShownText = 120;
+
 // `text` cut to at most `room` bytes by taking out its middle ("..." in its
 // place), so that both ends stay: a long file name keeps its start and the
 // reason after it. Both cuts fall between whole characters. Text that fits

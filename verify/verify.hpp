@@ -4,7 +4,9 @@
 // check line compared with the game as it plays, and what each game came to.
 // A server links this (the library recording_verify) to verify recordings
 // in its own process, one after another: nothing of one verification stays
-// for the next.
+// for the next. One at a time, though: the console's screen, which every
+// game draws on, is the process's one (a server verifying in parallel runs
+// a process for each).
 
 #include <cstdint>
 #include <optional>

@@ -242,13 +242,7 @@ Key pollKey() {
     if (key) {
         return key;
     }
-    const std::int64_t untilTick = (clockNanosUntilNextTick(clockElapsedNanos()) + 999'999) / 1'000'000;
-    int waitMs = static_cast<int>(std::min(kKeyPollSliceMs, untilTick));
-    const int escWaitMs = deviceKeyWaitMs();
-    if (escWaitMs >= 0) {
-        waitMs = std::min(waitMs, escWaitMs);
-    }
-    deviceAwaitInput(waitMs);
+    deviceAwaitInput(clockKeyPollWaitMs(clockElapsedNanos(), kKeyPollSliceMs, keyDecoderDeadline(terminalDevice.keys)));
     return deviceTakeKey();
 }
 

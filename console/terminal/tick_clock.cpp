@@ -2,6 +2,7 @@
 
 #include "console/terminal/tick_clock.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 #include "console/device.hpp"
@@ -49,6 +50,15 @@ std::int64_t clockNanosUntilNextTick(std::int64_t elapsedNanos) {
     // The first nanosecond at which the cycle count reaches nextCycles.
     const std::int64_t at = seconds * kNanosPerSecond + (rest * kNanosPerSecond + kTimerHertz - 1) / kTimerHertz;
     return at > elapsedNanos ? at - elapsedNanos : 1;
+}
+
+int clockKeyPollWaitMs(std::int64_t elapsedNanos, std::int64_t sliceMs, std::int64_t settleAtMs) {
+    const std::int64_t untilTickMs = (clockNanosUntilNextTick(elapsedNanos) + 999'999) / 1'000'000;
+    std::int64_t waitMs = std::min(sliceMs, untilTickMs);
+    if (settleAtMs >= 0) {
+        waitMs = std::min(waitMs, std::max<std::int64_t>(settleAtMs - elapsedNanos / 1'000'000, 0));
+    }
+    return static_cast<int>(waitMs);
 }
 
 namespace device {

@@ -20,4 +20,10 @@ inline constexpr std::int64_t kCyclesPerTick = 65536;
 // How long after `elapsedNanos` the count goes up next (at least 1 ns).
 [[nodiscard]] std::int64_t clockNanosUntilNextTick(std::int64_t elapsedNanos);
 
+// How long a key poll at `elapsedNanos` may sleep while no key is waiting, in
+// whole milliseconds: `sliceMs` at most, never past the next tick, and never
+// past `settleAtMs` (-1: nothing pending), when the bytes of an unfinished key
+// sequence settle and a lone Esc becomes the Esc key.
+[[nodiscard]] int clockKeyPollWaitMs(std::int64_t elapsedNanos, std::int64_t sliceMs, std::int64_t settleAtMs);
+
 }  // namespace kavelmir

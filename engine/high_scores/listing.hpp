@@ -1,8 +1,10 @@
 #pragma once
 // The high-score table as lines of UTF-8 text, for a terminal or a pipe.
 
+#include <optional>
 #include <string>
 
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/state/high_score_entry.hpp"
 
 namespace kavelmir {
@@ -16,5 +18,20 @@ namespace kavelmir {
 // the output as a control character. Trailing blanks are left out; the text
 // is empty when no entry is shown.
 [[nodiscard]] std::string highScoreListing(const HighScoreTable& table);
+
+// The table as the file holds it now, as text for a terminal or a pipe,
+// outside a game and without the console: one line for each entry shown,
+// laid out as on the table screen, or "no high scores yet" when none would be
+// shown (no file, a file of the wrong length, no score above 0). The file is
+// read under the same shared lock as at a game's start, but never created or
+// changed. While another program holds the file the look waits as `wait`
+// says: a brief wait that gives up lists nothing and says so, for the caller
+// to explain the wait and look again until the file is free.
+struct HighScoreListing {
+    std::string text;
+    std::optional<std::string> error;          // the file could not be read: why, naming it; `text` is empty
+    std::optional<std::string> heldByAnother;  // the file as messages name it, when a brief wait gave up
+};
+[[nodiscard]] HighScoreListing listHighScores(const std::string& scoreFile, LockWait wait);
 
 }  // namespace kavelmir

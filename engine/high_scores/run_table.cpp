@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "console/console.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/notes.hpp"
+#include "engine/high_scores/table.hpp"
 #include "engine/state/run_context.hpp"
 
 namespace kavelmir {
@@ -16,6 +17,19 @@ namespace {
 [[noreturn]] void stopForScoreFile(const ScoreFileError& failure) {
     stopWithError(failure.message +
                   (failure.elsewhereHelps ? " (--score-file=PATH keeps the high scores elsewhere)" : ""));
+}
+
+// Takes a step on the file briefly; when another program holds it past
+// that, says so below the name entry and takes it again as long as it takes.
+template <class Step>
+auto explainingTheWait(const RunContext& run, Step step) {
+    auto result = step(LockWait::briefly);
+    if (result.heldByAnother) {
+        showLockNotice(run.scoreFilePath);
+        waitTicks(1);  // shows it
+        result = step(LockWait::untilFree);
+    }
+    return result;
 }
 
 }  // namespace
@@ -30,7 +44,9 @@ void loadHighScores(RunContext& run) {
     ScoreFileError failure;
     try {
         // A file of any other length leaves the table empty.
-        run.highScores = readScoreFile(run.scoreFilePath).value_or(HighScoreTable{});
+        const ScoreFileRead read = explainingTheWait(
+            run, [&run](LockWait wait) { return readScoreFile(run.scoreFilePath, run.scoreFilePlace, wait); });
+        run.highScores = read.table.value_or(HighScoreTable{});
         return;
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -38,13 +54,13 @@ void loadHighScores(RunContext& run) {
     stopForScoreFile(failure);
 }
 
-void checkHighScoresCanBeSaved(const RunContext& run) {
+void checkHighScoresCanBeSaved(RunContext& run) {
     if (isReplay(run)) {
         return;  // a replay saves nothing, so any file will do
     }
     ScoreFileError failure;
     try {
-        checkScoreFileWritable(run.scoreFilePath);
+        checkScoreFileWritable(run.scoreFilePath, run.scoreFilePlace);
         return;
     } catch (const ScoreFileError& error) {
         failure = error;
@@ -52,10 +68,30 @@ void checkHighScoresCanBeSaved(const RunContext& run) {
     stopForScoreFile(failure);
 }
 
+MergedHighScores mergeIntoScoreFile(const std::string& path, FilePlace& place, const HighScoreTable& fallback,
+                                    const HighScoreEntry& entry, LockWait wait) {
+    ScoreFileSave save = startScoreFileSave(path, place, wait);
+    MergedHighScores merged;
+    if (save.heldByAnother) {
+        merged.heldByAnother = true;
+        return merged;
+    }
+    merged.table = save.table.value_or(fallback);
+    merged.place = findHighScorePlace(merged.table, entry.score);
+    if (merged.place) {
+        insertHighScore(merged.table, *merged.place, entry);
+        merged.keptAs = writeScoreFile(save, merged.table);
+    }
+    finishScoreFileSave(save);
+    return merged;
+}
+
 SavedHighScore saveHighScores(RunContext& run, const HighScoreEntry& entry) {
     ScoreFileError failure;
     try {
-        MergedHighScores merged = mergeIntoScoreFile(run.scoreFilePath, run.highScores, entry);
+        MergedHighScores merged = explainingTheWait(run, [&run, &entry](LockWait wait) {
+            return mergeIntoScoreFile(run.scoreFilePath, run.scoreFilePlace, run.highScores, entry, wait);
+        });
         run.highScores = merged.table;
         return SavedHighScore{merged.place, std::move(merged.keptAs)};
     } catch (const ScoreFileError& error) {

@@ -1,16 +1,15 @@
 #include "engine/recording/recording.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include <sys/stat.h>
 
 #include "console/recorded_step.hpp"
+#include "engine/files/players_path.hpp"
 
 namespace kavelmir {
 
@@ -246,20 +245,21 @@ TapeReplay replayOf(Recording recording, std::string fileName) {
 }
 
 RecordingText readRecordingText(const std::string& path) {
-    const auto cannot = [&path](int error) {
-        return RecordingText{std::nullopt,
-                             "cannot read the recording " + quotedPath(path) + ": " + std::strerror(error)};
+    const auto cannot = [&path](const PathProblem& problem) {
+        return RecordingText{std::nullopt, "cannot read the recording " + quotedPath(path) + ": " + describe(problem)};
     };
-    // Without waiting for a writer, should it be a FIFO: refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return cannot(errno);
+    // By the player's paths' rules, and without waiting for a writer should
+    // it be a FIFO: refused below, as anything that is not a regular file.
+    OpenedPath opened = openPlayersPath(path, Access::readOnly, Opening::existing);
+    if (opened.problem) {
+        return cannot(*opened.problem);
     }
+    const int fd = opened.file.release();
     struct stat file {};
     if (::fstat(fd, &file) != 0) {
         const int error = errno;
         (void)::close(fd);
-        return cannot(error);
+        return cannot(PathProblem{error, {}});
     }
     if (!S_ISREG(file.st_mode)) {
         (void)::close(fd);
@@ -277,7 +277,7 @@ RecordingText readRecordingText(const std::string& path) {
         if (got < 0) {
             const int error = errno;
             (void)::close(fd);
-            return cannot(error);
+            return cannot(PathProblem{error, {}});
         }
         if (got == 0) {
             break;

@@ -1,24 +1,22 @@
 #include "engine/recording/recording_writer.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "engine/files/players_path.hpp"
+
 namespace kavelmir {
 
 MadeRecording createRecordingFile(const std::string& path, const RecordingHeader& header) {
-    constexpr mode_t kReadWriteForAll = 0666;  // narrowed by the player's umask
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kReadWriteForAll);
-    if (fd < 0) {
-        const int error = errno;
-        return MadeRecording{RecordingOutput{}, "cannot make the recording '" + path + "': " + std::strerror(error)};
+    // Made new, by the rules for the player's paths (the player's umask narrows it).
+    OpenedPath made = openPlayersPath(path, Access::readWrite, Opening::onlyNew);
+    if (made.problem) {
+        return MadeRecording{RecordingOutput{}, "cannot make the recording '" + path + "': " + describe(*made.problem)};
     }
-    RecordingOutput output = RecordingOutput::toFile(fd, path);
+    RecordingOutput output = RecordingOutput::toFile(made.file.release(), path);
     if (const int error = output.write(recordingHeaderText(header)); error != 0) {
-        output.discard();
+        output.discard();  // made just now, so nobody else's
         return MadeRecording{RecordingOutput{}, "cannot write the recording '" + path + "': " + std::strerror(error)};
     }
     return MadeRecording{std::move(output), std::nullopt};

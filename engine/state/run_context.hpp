@@ -18,6 +18,7 @@
 
 #include "console/key_tape.hpp"
 
+#include "engine/files/players_path.hpp"
 #include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/high_score_entry.hpp"
@@ -47,6 +48,7 @@ struct RunContext {
     RandomSource random;          // every draw of every game of the run, in order
     HighScoreTable highScores{};  // as the file held it at the start or at the last save
     std::string scoreFilePath;    // the high-score file, read at the start and written at each save
+    FilePlace scoreFilePlace;     // where the start found it: its directory, held for the saves
     // The date the table's entries are stamped with, "12-24-2026": a
     // recorded run keeps the date it started on and its replay the date it
     // was recorded on; empty, the clock's date at each entry.

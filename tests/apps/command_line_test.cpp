@@ -202,6 +202,10 @@ CommandLine wrong(std::vector<std::string> arguments, std::string_view err) {
 
 TEST_F(ProgramRuns, ATableOfCommandLines) {
     const std::string version = "{P} " KAVELMIR_VERSION "\n";
+    // A value of any length is shown with its middle cut out.
+    const std::string longSeed = "--seed=" + std::string(50'000, '1') + std::string(50'000, '2');
+    const std::string longSeedError = "{P}: invalid argument '" + std::string(58, '1') + "..." + std::string(58, '2') +
+                                      "' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} --help')\n";
     const std::vector<CommandLine> table = {
         // Playing needs a terminal; none is opened, and no score file made.
         {{}, 1, "", kNoTerminal},
@@ -214,6 +218,10 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         {{"--daily", "--record", "game.rec"}, 1, "", kNoTerminal},
         // A recording is read before the terminal is looked at.
         {{"--replay=none.rec"}, 1, "", "{P}: cannot read the recording 'none.rec': No such file or directory\n"},
+        {{"--verify=none.rec"}, 1, "", "{P}: cannot read the recording 'none.rec': No such file or directory\n"},
+        // Nothing but a regular file: a device, a FIFO or a terminal would wait.
+        {{"--replay=/dev/null"}, 1, "", "{P}: cannot read the recording '/dev/null': not a regular file\n"},
+        {{"--verify=/dev/zero"}, 1, "", "{P}: cannot read the recording '/dev/zero': not a regular file\n"},
         // Answers that need no terminal.
         {{"--help"}, 0, kUsage, ""},
         {{"--he"}, 0, kUsage, ""},
@@ -244,9 +252,12 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         wrong({"--seed=86400"},
               "{P}: invalid argument '86400' for '--seed': use seconds since midnight, 0 to 86399.99 (try '{P} "
               "--help')\n"),
+        wrong({longSeed}, longSeedError),
         wrong({"--daily", "--seed=1"},
               "{P}: options '--daily' and '--seed' cannot be used together (try '{P} --help')\n"),
         wrong({"--replay-speed=0"}, "{P}: option '--replay-speed' needs '--replay' (try '{P} --help')\n"),
+        wrong({"--verify=g.rec", "--score-file=s"},
+              "{P}: options '--verify' and '--score-file' cannot be used together (try '{P} --help')\n"),
         wrong({"--world=http://example.org", "--scores"},
               "{P}: invalid argument 'http://example.org' for '--world': plain http:// only to this machine "
               "(127.0.0.1, [::1], localhost): the player's secret would travel in the clear (try '{P} --help')\n"),
@@ -274,6 +285,41 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
             }
             EXPECT_TRUE(fs::is_empty(work)) << "the run left files behind";
         }
+    }
+}
+
+// --verify needs no terminal: the kept recordings' games as JSON Lines, and
+// a recording of the other program refused in one line.
+TEST_F(ProgramRuns, VerifyTellsWhatTheKeptRecordingsCameTo) {
+    const fs::path kept = KAVELMIR_RECORDINGS_DIR;
+    const struct {
+        const Program* program;
+        std::string file;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {&kPrograms[1], "gravolta_61505.37.v2.rec", 0,
+         R"({"program":"gravolta","version":"1.0","rules":1,"seed":"61505.37","date":"12-05-1996","game":1,)"
+         R"("days":31,"end":"days","net_worth":56980,"dead":false,"name":"Trader"})"
+         "\n",
+         ""},
+        {&kPrograms[0], "kavelmir_43200.rec", 0,
+         R"({"program":"kavelmir","version":"1.0","rules":1,"seed":"43200.00","date":"12-05-1996","game":1,)"
+         R"("days":31,"end":"days","net_worth":717382,"dead":false,"name":"Trader"})"
+         "\n",
+         ""},
+        {&kPrograms[0], "gravolta_61505.37.rec", 1, "",
+         "kavelmir: " + (kept / "gravolta_61505.37.rec").string() +
+             ":2: a recording of 'gravolta', not of 'kavelmir'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome result = run(*c.program, {"--verify=" + (kept / c.file).string()});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(fs::is_empty(work)) << "the run left files behind";
     }
 }
 

@@ -266,6 +266,39 @@ TEST(CommandLine, WorldTablesAndWhatGoesWithThem) {
     });
 }
 
+// A message shows 120 bytes of an argument or a value at most: its start and
+// its end, the middle cut out, whatever the option.
+TEST(CommandLine, LongArgumentsLoseTheirMiddleInMessages) {
+    const std::string ones(58, '1');
+    const std::string twos(58, '2');
+    const std::string cut = ones + "..." + twos;
+    const std::string value = std::string(50'000, '1') + std::string(50'000, '2');
+    const std::string seed = "--seed=" + value;
+    const std::string palette = "--palette=" + value;
+    const std::string speed = "--replay-speed=" + value;
+    const std::string unknown = "--" + value;
+    const std::string ambiguous = "--re=" + value;
+    const std::string fits = std::string(60, '1') + std::string(60, '2');
+    const std::string fitsSeed = "--seed=" + fits;
+    const std::string oneOver = fits + "3";
+    const std::string oneOverSeed = "--seed=" + oneOver;
+    const std::string hint = ": use seconds since midnight, 0 to 86399.99";
+    const std::string cases[][2] = {
+        {seed, "error: invalid argument '" + cut + "' for '--seed'" + hint},
+        {palette, "error: invalid argument '" + cut + "' for '--palette': use vga or terminal"},
+        {speed, "error: invalid argument '" + cut +
+                    "' for '--replay-speed': use a whole number from 0 (as fast as it goes) to 1000"},
+        {value, "error: unexpected argument '" + cut + "'"},
+        {unknown, "error: unrecognized option '--" + std::string(56, '1') + "..." + twos + "'"},
+        {ambiguous, "error: option '--re=" + std::string(53, '1') + "..." + twos + "' is ambiguous"},
+        {fitsSeed, "error: invalid argument '" + fits + "' for '--seed'" + hint},
+        {oneOverSeed, "error: invalid argument '" + ones + "..." + std::string(57, '2') + "3' for '--seed'" + hint},
+    };
+    for (const auto& [argument, expected] : cases) {
+        EXPECT_EQ(outcome({argument}), expected) << argument.substr(0, 20);
+    }
+}
+
 TEST(CommandLine, HelpWinsThenVersionThenScores) {
     expectOutcomes({
         {{"--scores", "--version", "--help"}, "help"},

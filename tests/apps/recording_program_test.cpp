@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +23,7 @@
 #include "apps/program.hpp"
 #include "console/console.hpp"
 #include "console/scripted/controls.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/recording/seed.hpp"
 #include "engine/state/draws.hpp"
 #include "support/scratch_directory.hpp"
@@ -184,6 +186,29 @@ TEST(RecordingAndReplay, AReplayShowsTheFramesOfTheGameRecorded) {
     }
 }
 
+// A run of two games replays game by game: the second, started by Y to
+// "Play again?", to the screen its recording stops at.
+TEST(RecordingAndReplay, ARunOfTwoGamesReplaysToTheFramesRecorded) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.ready());
+    const WholeGameRun trader = traderGame(kGravoltaTheme, stateAfterSeeding("0.01"));
+    std::vector<std::string> keys = trader.keys;
+    ASSERT_EQ(keys.back(), "N");
+    keys.back() = "Y";
+    keys.insert(keys.end(), {"b", "a", "3", "\r", "j", "4", " "});
+    const ProgramRun recorded = runWith(kGravolta, {"--record=two.rec", "--seed=0.01"}, keys);
+    ASSERT_EQ(recorded.status, -1);  // waiting for the next key
+    const std::string text = fileText("two.rec");
+    ASSERT_NE(text.find("\ngame 2\n"), std::string::npos);
+    const ProgramRun replayed = runWith(kGravolta, {"--replay=two.rec", "--replay-speed=0"}, {});
+    EXPECT_EQ(replayed.status, 0);
+    ASSERT_EQ(replayed.frames.size(), recorded.frames.size());
+    for (std::size_t i = 0; i < recorded.frames.size(); ++i) {
+        ASSERT_EQ(differenceBesideTheName(recorded.frames[i], replayed.frames[i]), "") << "frame " << i;
+    }
+    EXPECT_EQ(rowText(replayed.frames.back(), 1), rowText(recorded.frames.back(), 1));
+}
+
 // Cut after any line, a recording replays up to the cut: the frames shown are
 // those of the whole replay up to the screen that waited for the next key,
 // and a line says where the recording ended. Cut inside the header, it is
@@ -339,6 +364,37 @@ TEST(RecordingAndReplay, ARecordingNeverOverwritesAFile) {
     EXPECT_EQ(fileText("taken.rec"), "someone's notes\n");
     EXPECT_EQ(scripted::framesShown(), 0);
     EXPECT_FALSE(std::filesystem::exists("kavelmir.sco"));
+}
+
+// A recording is made and read by the same rules as the score file: a
+// directory on the way that is somebody else's link (here to a directory
+// only root may write to) is refused, and nothing is made where it points.
+// The player's own link to a directory is followed.
+TEST(RecordingAndReplay, ARecordingGoesThroughNobodyElsesLink) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to play beside another user's link";
+    }
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.ready());
+    std::filesystem::create_directory("rootonly");
+    std::filesystem::create_directory("shared");
+    std::filesystem::create_symlink("../rootonly", "shared/games");
+    ASSERT_EQ(::lchown("shared/games", 65534, 65534), 0);
+    const std::string refusal = ": goes through somebody else's symbolic link, which the game does not follow\n";
+    const ProgramRun recorded = runWith(kKavelmir, {"--record=shared/games/game.rec"}, {" "});
+    EXPECT_EQ(recorded.status, 1);
+    EXPECT_EQ(recorded.errors, "kavelmir: cannot make the recording 'shared/games/game.rec'" + refusal);
+    EXPECT_TRUE(std::filesystem::is_empty("rootonly"));
+    EXPECT_EQ(scripted::framesShown(), 0);
+
+    writeFile("rootonly/game.rec", "recording format 1\n");
+    const ProgramRun replayed = runWith(kKavelmir, {"--replay=shared/games/game.rec"}, {});
+    EXPECT_EQ(replayed.status, 1);
+    EXPECT_EQ(replayed.errors, "kavelmir: cannot read the recording 'shared/games/game.rec'" + refusal);
+
+    std::filesystem::create_symlink("rootonly", "mine");
+    EXPECT_NE(runWith(kKavelmir, {"--replay=mine/game.rec"}, {}).errors.find("mine/game.rec:"), std::string::npos)
+        << "read through the player's own link, and found short";
 }
 
 // The recorder's table is nothing to the replay: the file, there or not,

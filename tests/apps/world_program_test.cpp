@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/scripted/controls.hpp"
-#include "engine/high_scores/record.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "engine/state/high_score_entry.hpp"
 #include "stand_in_server.hpp"
 #include "world_run.hpp"

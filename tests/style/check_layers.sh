@@ -4,8 +4,9 @@
 #   console            the screen core and the device seam
 #   console/terminal   the terminal device       console/scripted   the scripted device
 #   console/browser    the browser device
-#   themes
+#   themes             engine/files (the game's own files, by the player's path)
 #   engine/state  <  engine/recording, engine/screens  <  engine/high_scores, engine/events  <  engine
+#   engine/state  <  engine/high_scores/file (draws nothing)  <  engine/high_scores
 #   verify             recordings checked without a terminal (the library for
 #                      a server brings the scripted device)
 #   apps                 world (the world table's service and workers)
@@ -27,12 +28,15 @@ allowed() {
     console) echo "" ;;
     console/terminal | console/scripted | console/browser) echo "console" ;;
     themes) echo "console" ;;
-    engine/state) echo "console themes" ;;
-    engine/screens | engine/recording) echo "console themes engine/state" ;;
-    engine/high_scores | engine/events) echo "console themes engine/state engine/screens" ;;
-    engine) echo "console themes engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
+    engine/files) echo "" ;;
+    engine/state) echo "console themes engine/files" ;;
+    engine/screens | engine/recording) echo "console themes engine/files engine/state" ;;
+    engine/high_scores/file) echo "console engine/files engine/state" ;;
+    engine/high_scores) echo "console themes engine/files engine/state engine/screens engine/high_scores/file" ;;
+    engine/events) echo "console themes engine/files engine/state engine/screens" ;;
+    engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     verify) echo "console console/scripted themes engine engine/state engine/recording" ;;
-    apps) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
+    apps) echo "console themes engine engine/files engine/state engine/high_scores/file engine/recording verify" ;;
     world) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
     *) echo "?" ;;
   esac

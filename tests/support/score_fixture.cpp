@@ -4,12 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "engine/high_scores/record.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "engine/state/draws.hpp"
 #include "support/screen_text.hpp"
 
@@ -132,7 +133,18 @@ std::optional<int> stopStatusOf(const std::function<void()>& body) {
     return std::nullopt;
 }
 
-std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body) {
+namespace {
+
+struct ChildRules {
+    bool withoutPrivileges = false;
+    unsigned seconds = 0;  // 0: as long as it takes
+};
+
+constexpr int kCouldNotGiveUpRoot = 3;
+
+// `body` in a child process by `rules`; its text, a text saying how the
+// child failed, or nothing when it could not give up root.
+std::optional<std::string> runInChild(const std::function<std::string()>& body, ChildRules rules) {
     int channel[2];
     if (::pipe(channel) != 0) {
         return std::nullopt;
@@ -144,9 +156,11 @@ std::optional<std::string> runWithoutPrivileges(const std::function<std::string(
     if (child == 0) {
         ::close(channel[0]);
         constexpr gid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            ::_exit(3);
+        if (rules.withoutPrivileges && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            ::_exit(kCouldNotGiveUpRoot);
         }
+        ::alarm(rules.seconds);  // its default ends the child
         std::string answer;
         try {
             answer = body();
@@ -178,13 +192,26 @@ std::optional<std::string> runWithoutPrivileges(const std::function<std::string(
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    if (rules.withoutPrivileges && WIFEXITED(status) && WEXITSTATUS(status) == kCouldNotGiveUpRoot) {
         return std::nullopt;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+        return "still waiting after " + std::to_string(rules.seconds) + " s";
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "the child failed with status " + std::to_string(status);
     }
     return answer;
+}
+
+}  // namespace
+
+std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body) {
+    return runInChild(body, ChildRules{true, 0});
+}
+
+std::string runWithin(unsigned seconds, const std::function<std::string()>& body) {
+    return runInChild(body, ChildRules{false, seconds}).value_or("no child");
 }
 
 }  // namespace kavelmir

@@ -68,4 +68,9 @@ std::optional<int> stopStatusOf(const std::function<void()>& body);
 // a text saying how the child failed). Nothing when it could not give up root.
 std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body);
 
+// Runs `body` in a child process that may take `seconds` at most, for what
+// must never wait (a FIFO nobody writes to): the text `body` returned, or
+// one that says it was still waiting.
+std::string runWithin(unsigned seconds, const std::function<std::string()>& body);
+
 }  // namespace kavelmir

@@ -135,6 +135,35 @@ TEST(Verify, TheKeptChecksStandForTheRulesVersion) {
     }
 }
 
+// The rules' other ends, each on the second day: from seed 60 that day's
+// event is the dare, taken; from seed 0.87 the police give chase, and a
+// player who never runs is shot dead.
+TEST(Verify, TheRulesOwnEndsAreToldApart) {
+    const std::vector<Key> start{keys::space, Key::character('J'), Key::character('2')};
+    std::vector<Key> dare = start;
+    dare.insert(dare.end(), {Key::character('Y'), keys::space, keys::space, Key::character('N')});
+    std::vector<Key> standing = start;
+    for (int i = 0; i < 100; ++i) {
+        standing.insert(standing.end(), {Key::character('N'), keys::space});
+    }
+    const struct {
+        std::string_view seed;
+        const std::vector<Key>* keys;
+        std::string_view end;
+        bool dead;
+    } cases[] = {{"60", &dare, "dare", false}, {"0.87", &standing, "killed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const Verification verified = verifyRecording(recordKeys("kavelmir", c.seed, "12-05-1996", *c.keys), "e.rec");
+        EXPECT_TRUE(verified.ok) << verified.error;
+        ASSERT_EQ(verified.games.size(), 1U);
+        EXPECT_EQ(verified.games[0].end, c.end);
+        EXPECT_EQ(verified.games[0].days, 2);
+        EXPECT_EQ(verified.games[0].dead, c.dead);
+        EXPECT_FALSE(verified.games[0].name);
+    }
+}
+
 class VerifyRecorded : public ::testing::Test {
 protected:
     void SetUp() override {

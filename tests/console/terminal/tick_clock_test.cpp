@@ -1,5 +1,5 @@
-// The tick counter's arithmetic, exact at any moment of a long run, and one
-// real wait for a tick.
+// The tick counter's arithmetic, exact at any moment of a long run, how long
+// a key poll sleeps, and one real wait for a tick.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,33 @@ TEST(TickClock, NextTickIsFoundExactlyEvenAfterWeeksOfRunning) {
         EXPECT_EQ(clockTicksAt(at + wait - 1), clockTicksAt(at));
         EXPECT_EQ(clockTicksAt(at + wait), clockTicksAt(at) + 1U);
         EXPECT_LE(wait, 54'925'402);
+    }
+}
+
+// A poll sleeps for the shortest of its slice, the time to the next tick and
+// the time a pending Esc takes to settle, so that neither a tick nor the Esc
+// key comes late.
+TEST(TickClock, AKeyPollSleepsTheShortestOfItsSliceTheNextTickAndAPendingEsc) {
+    constexpr std::int64_t kMs = 1'000'000;
+    constexpr std::int64_t kFirstTick = 54'925'402;  // ns
+    const struct {
+        const char* what;
+        std::int64_t now;  // ns
+        std::int64_t settleAtMs;
+        int waitMs;
+    } cases[] = {
+        {"nothing pending: the slice", 0, -1, 20},
+        {"nothing pending, a tick in 3 ms", kFirstTick - 3 * kMs, -1, 3},
+        {"a tick within a nanosecond", kFirstTick - 1, -1, 1},
+        {"an Esc settling in 10 ms", 0, 10, 10},
+        {"an Esc settling after the slice", 0, 50, 20},
+        {"an Esc settling after a tick 3 ms away", kFirstTick - 3 * kMs, 61, 3},
+        {"an Esc settling before a tick 3 ms away", kFirstTick - 3 * kMs, 52, 1},
+        {"an Esc settling now", 30 * kMs, 30, 0},
+        {"an Esc overdue", 100 * kMs, 90, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clockKeyPollWaitMs(c.now, 20, c.settleAtMs), c.waitMs) << c.what;
     }
 }
 

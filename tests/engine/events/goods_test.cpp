@@ -58,6 +58,7 @@ TEST_F(GoodsEvent, StashLossTakesUpToTheDrawnUnits) {
     const Case cases[] = {
         {1, 3, 5, 2, 2, 3, " Rusty Colfax swings by and smokes up a bunch of your hash! Cool"},
         {2, 12, 2, 4, 4, 0, " A hippy smokes some of your weed and you punch his fucking head! "},
+        {2, 12, 10, 4, 4, 6, " A hippy smokes some of your weed and you punch his fucking head! "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);

@@ -7,16 +7,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/scripted/controls.hpp"
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "support/score_fixture.hpp"
 #include "support/screen_text.hpp"
 
@@ -137,8 +139,10 @@ TEST_F(HostileScoreFile, TheSecondOfTwoProgramsThatIgnoredTheFileMergesIntoTheFi
     loadHighScores(run);
     ASSERT_EQ(run.highScores, HighScoreTable{});
 
+    FilePlace otherProgramsPlace;
     const MergedHighScores theirs =
-        mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Other program", 500, "12-04-1996"));
+        mergeIntoScoreFile(kHighScoreFileName, otherProgramsPlace, {}, scoreEntry("Other program", 500, "12-04-1996"),
+                           LockWait::untilFree);
     EXPECT_EQ(theirs.keptAs, kKept);
     game = endedGame(300, 0, 0);
     keys(typed("Mine"));
@@ -163,6 +167,29 @@ TEST_F(HostileScoreFile, NoSaveNoCopy) {
     finishGame(run);
     EXPECT_EQ(fileBytes(kFile), original);
     EXPECT_FALSE(fs::exists(kKept));
+}
+
+// A copy that fails after it was made (here the file-size limit of the
+// process, as a nearly full disk would) is taken away again: no half copy is
+// left, the file keeps its bytes, and the save stops naming the copy.
+TEST_F(HostileScoreFile, ACopyThatFailsHalfWayIsTakenAway) {
+    const std::vector<std::uint8_t> original = someonesText();  // 6 kB, more than the limit
+    writeFileBytes(kFile, original);
+    const std::string report = runWithin(10, [this] {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+        const rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return std::string("no limit");
+        }
+        loadHighScores(run);
+        game = endedGame(1000, 0, 0);
+        keys(typed("Bo"));
+        const std::optional<int> status = stopStatusOf([this] { finishGame(run); });
+        return std::to_string(status.value_or(0)) + (screenShows(kKept + ": File too large") ? " named" : "");
+    });
+    EXPECT_EQ(report, "1 named");
+    EXPECT_FALSE(fs::exists(kKept)) << "half a copy left";
+    EXPECT_EQ(fileBytes(kFile), original);
 }
 
 // A note that would run into the row of "Play again?" (a full table and a
@@ -194,8 +221,19 @@ protected:
         ASSERT_EQ(::flock(holder(), LOCK_EX), 0);
         noticeAt() = -1;
         scripted::setFrameWatcher(watchForTheNotice);
+        // A game that never says it waits would wait for ever: the holder
+        // gives up after two seconds, and the test sees no notice.
+        std::signal(SIGALRM, [](int) {
+            if (holder() >= 0) {
+                ::close(holder());
+                holder() = -1;
+            }
+        });
+        ::alarm(2);
     }
     void TearDown() override {
+        ::alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
         scripted::setFrameWatcher(nullptr);
         if (holder() >= 0) {
             ::close(holder());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,7 +154,7 @@ TEST_F(HighScoreListingTest, TheDeathMarkStaysOnTheLineOfALongName) {
 
 // The listing outside a game, from the file.
 TEST_F(HighScoreListingTest, NoFileShowsNoScoresAndCreatesNothing) {
-    const HighScoreListing listing = listHighScores(kHighScoreFileName);
+    const HighScoreListing listing = listHighScores(kHighScoreFileName, LockWait::untilFree);
     EXPECT_EQ(listing.text, "no high scores yet\n");
     EXPECT_FALSE(listing.error);
     EXPECT_TRUE(fs::is_empty(directory));
@@ -170,7 +173,7 @@ TEST_F(HighScoreListingTest, WrongLengthsAndNoScoreAboveZeroShowNoScores) {
     for (const std::vector<std::uint8_t>& bytes : files) {
         SCOPED_TRACE(bytes.size());
         writeFileBytes(kHighScoreFileName, bytes);
-        EXPECT_EQ(listHighScores(kHighScoreFileName).text, "no high scores yet\n");
+        EXPECT_EQ(listHighScores(kHighScoreFileName, LockWait::untilFree).text, "no high scores yet\n");
         EXPECT_EQ(fileBytes(kHighScoreFileName), bytes);
     }
 }
@@ -180,7 +183,7 @@ TEST_F(HighScoreListingTest, AFileOf920BytesIsListedAndLeftAsItWas) {
     ASSERT_EQ(::chmod(kHighScoreFileName, 0444), 0);  // a file that may only be read will do
     struct stat before {};
     ASSERT_EQ(::stat(kHighScoreFileName, &before), 0);
-    const HighScoreListing listing = listHighScores(kHighScoreFileName);
+    const HighScoreListing listing = listHighScores(kHighScoreFileName, LockWait::untilFree);
     EXPECT_EQ(listing.text, highScoreListing(hostileTable()));
     struct stat after {};
     ASSERT_EQ(::stat(kHighScoreFileName, &after), 0);
@@ -193,11 +196,14 @@ TEST_F(HighScoreListingTest, TheChosenFileIsListedAndNamedInErrors) {
     fs::create_directory("elsewhere");
     writeFileBytes("elsewhere/table.bin", tableBytes(fullTable()));
     writeFileBytes(kHighScoreFileName, tableBytes(hostileTable()));
-    const HighScoreListing chosen = listHighScores("elsewhere/table.bin");
-    const HighScoreListing directoryInstead = listHighScores("elsewhere");
+    const HighScoreListing chosen = listHighScores("elsewhere/table.bin", LockWait::untilFree);
+    const HighScoreListing directoryInstead = listHighScores("elsewhere", LockWait::untilFree);
     EXPECT_EQ(chosen.text, highScoreListing(fullTable()));
     EXPECT_EQ(directoryInstead.error, "elsewhere: Is a directory");
     EXPECT_EQ(directoryInstead.text, "");
+    // Right under the root, and the root itself.
+    EXPECT_EQ(listHighScores("/etc", LockWait::untilFree).error, "/etc: Is a directory");
+    EXPECT_EQ(listHighScores("/", LockWait::untilFree).error, "/: Is a directory");
 }
 
 TEST_F(HighScoreListingTest, ADirectoryIsAnErrorWhateverItsSize) {
@@ -210,7 +216,7 @@ TEST_F(HighScoreListingTest, ADirectoryIsAnErrorWhateverItsSize) {
     struct stat status {};
     ASSERT_EQ(::stat(small.c_str(), &status), 0);
     EXPECT_LT(status.st_size, 920) << "not a small directory";
-    const HighScoreListing listing = listHighScores(small);
+    const HighScoreListing listing = listHighScores(small, LockWait::untilFree);
     fs::remove(small);
     EXPECT_EQ(listing.error, small + ": Is a directory");
 }
@@ -220,7 +226,7 @@ TEST_F(HighScoreListingTest, AnUnreadableFileIsAnError) {
     writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
     ASSERT_EQ(::chmod(kHighScoreFileName, 0), 0);
     const std::optional<std::string> answer = runWithoutPrivileges([] {
-        const HighScoreListing listing = listHighScores(kHighScoreFileName);
+        const HighScoreListing listing = listHighScores(kHighScoreFileName, LockWait::untilFree);
         return listing.error.value_or("no error") + "|" + listing.text;
     });
     if (!answer) {
@@ -229,9 +235,25 @@ TEST_F(HighScoreListingTest, AnUnreadableFileIsAnError) {
     EXPECT_EQ(*answer, "kavelmir.sco: Permission denied|");
 }
 
+// A brief look at a file another program holds lists nothing and says so,
+// naming the file for the printer's line; the look until free then lists.
+TEST_F(HighScoreListingTest, ABriefLookAtAHeldFileSaysItIsHeld) {
+    writeFileBytes(kHighScoreFileName, tableBytes(fullTable()));
+    const int holder = ::open(kHighScoreFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const HighScoreListing held = listHighScores(kHighScoreFileName, LockWait::briefly);
+    ::close(holder);
+    EXPECT_EQ(held.heldByAnother, kHighScoreFileName);
+    EXPECT_EQ(held.text, "");
+    EXPECT_EQ(held.error, std::nullopt);
+    EXPECT_EQ(listHighScores(kHighScoreFileName, LockWait::briefly).text, highScoreListing(fullTable()));
+}
+
 TEST_F(HighScoreListingTest, AFifoInTheFilesPlaceDoesNotHangTheLook) {
     ASSERT_EQ(::mkfifo(kHighScoreFileName, 0600), 0);
-    EXPECT_EQ(listHighScores(kHighScoreFileName).text, "no high scores yet\n");
+    EXPECT_EQ(runWithin(2, [] { return listHighScores(kHighScoreFileName, LockWait::untilFree).text; }),
+              "no high scores yet\n");
 }
 
 // A look follows links as a game does: the player's own, to a table
@@ -260,7 +282,7 @@ TEST_F(HighScoreListingTest, ALookFollowsOnlyThePlayersOwnLinks) {
         writeFileBytes("table.bin", tableBytes(fullTable()));
         fs::create_symlink(c.target, kHighScoreFileName);
         ASSERT_EQ(::lchown(kHighScoreFileName, c.owner, static_cast<gid_t>(-1)), 0);
-        const HighScoreListing listing = listHighScores(kHighScoreFileName);
+        const HighScoreListing listing = listHighScores(kHighScoreFileName, LockWait::untilFree);
         EXPECT_EQ(listing.text, c.text);
         EXPECT_EQ(listing.error, c.error);
         EXPECT_FALSE(fs::exists("missing.bin")) << "a look creates nothing";

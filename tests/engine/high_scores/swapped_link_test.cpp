@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "support/score_fixture.hpp"
 
 namespace kavelmir {
@@ -59,7 +59,8 @@ TEST_F(SwappedLink, ASaveNeverWritesThroughALinkSwappedInWhileItOpens) {
     int refused = 0;
     for (int i = 0; i < kSaves; ++i) {
         try {
-            (void)mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Root", 1000 + i));
+            FilePlace place;  // the whole path walked again at each save
+            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Root", 1000 + i), LockWait::untilFree);
             ++saved;
         } catch (const ScoreFileError&) {
             ++refused;

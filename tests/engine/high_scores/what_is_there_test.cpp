@@ -76,6 +76,55 @@ void aHardLink() {
     fs::create_hard_link("shared.sco", kFile);
 }
 
+// A sticky directory everybody may write to, as a shared one is, where
+// another user has made kavelmir.sco a second name of a file: theirs, or the
+// player's own (which that user could not even read). Root makes the link
+// here; the file system shows it the same whoever made it.
+void aHardLinkInASharedDirectoryTo(const std::string& target, uid_t owner) {
+    ASSERT_EQ(::chmod(".", 01777), 0);
+    writeFileBytes(target, tableBytes(fullTable()));
+    ASSERT_EQ(::chown(target.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    fs::create_hard_link(target, kFile);
+}
+
+void aSharedHardLinkToAnotherUsersFile() { aHardLinkInASharedDirectoryTo("theirs.sco", kNobody); }
+void aSharedHardLinkToThePlayersFile() { aHardLinkInASharedDirectoryTo("mine.sco", ::geteuid()); }
+
+// Directories on the way: somebody else's link to a directory only root may
+// write to, the player's own link to a directory, and root's link (as the
+// system's own /var/run) for a player who is not root.
+void somebodysDirectoryLink() {
+    fs::create_directory("rootonly");
+    ASSERT_EQ(::chmod("rootonly", 0700), 0);
+    fs::create_directory("shared");
+    fs::create_symlink("../rootonly", "shared/tables");
+    ASSERT_EQ(::lchown("shared/tables", kNobody, kNobody), 0);
+}
+
+void ownDirectoryLink() {
+    fs::create_directory("elsewhere");
+    writeFileBytes("elsewhere/" + kFile, tableBytes(fullTable()));
+    fs::create_symlink("elsewhere", "mine");
+}
+
+void rootsDirectoryLink() {
+    fs::create_directory("elsewhere");
+    ASSERT_EQ(::chmod("elsewhere", 0777), 0);
+    fs::create_symlink("elsewhere", "system");
+}
+
+// kavelmir.sco -> link1 -> ... -> the table: `count` of the player's own links.
+void aChainOfLinks(int count) {
+    writeFileBytes("table.sco", tableBytes(fullTable()));
+    for (int link = count; link >= 1; --link) {
+        const std::string target = link == count ? "table.sco" : "link" + std::to_string(link + 1);
+        fs::create_symlink(target, link == 1 ? kFile : "link" + std::to_string(link));
+    }
+}
+void aChainOf40Links() { aChainOfLinks(40); }
+void aChainOf41Links() { aChainOfLinks(41); }
+
 void aFifo() { ASSERT_EQ(::mkfifo(kFile.c_str(), 0666), 0); }
 
 void aDirectory() { fs::create_directory(kFile); }
@@ -144,6 +193,7 @@ struct AtPath {
     std::string keptAs;                  // where the old bytes were kept; "" for no copy
     std::vector<std::string> untouched;  // as they were, after the start and after the save
     std::vector<std::string> absent;     // still missing after the start and the save
+    std::string path = kFile;            // the path the game is given
 };
 
 // The stops' texts, with the option that names another place where one helps.
@@ -151,6 +201,15 @@ const std::string kNotOurs = "kavelmir.sco: is somebody else's symbolic link, wh
 const std::string kNotRegular = "kavelmir.sco: is not a regular file" + kHint;
 const std::string kTooLarge = "kavelmir.sco: is 4294967296 bytes long, too large to be a score table" + kHint;
 const std::string kJustTooLarge = "kavelmir.sco: is 1048577 bytes long, too large to be a score table" + kHint;
+const std::string kThroughTheirLink =
+    "shared/tables/kavelmir.sco: goes through somebody else's symbolic link, "
+    "which the game does not follow" +
+    kHint;
+const std::string kSharedHardLink =
+    "kavelmir.sco: is a hard link in a directory others may write to, "
+    "which the game does not write through" +
+    kHint;
+const std::string kTooManyLinks = "kavelmir.sco: Too many levels of symbolic links";
 const std::string kTooLong = std::string(58, 'a') + "..." + std::string(58, 'a') + ": File name too long" + kHint;
 
 std::vector<AtPath> whatCanBeThere() {
@@ -175,8 +234,25 @@ std::vector<AtPath> whatCanBeThere() {
          kNotOurs,    kNotOurs,    "",                    false, "",   {"secret.txt", kFile},  {kept}},
         {"another user's link to nothing",          somebodysLinkToNothing,  Player::root,
          kNotOurs,    kNotOurs,    "",                    false, "",   {kFile},                {"planted.txt", kept}},
-        {"a hard link",                             aHardLink,               Player::runner,
+        {"the player's own file with two links, in the player's private directory", aHardLink, Player::runner,
          "",          "",          "shared.sco",          true,  "",   {},                     {kept}},
+        {"a second link in a shared directory to another user's file", aSharedHardLinkToAnotherUsersFile, Player::root,
+         kSharedHardLink, kSharedHardLink, "",            false, "",   {"theirs.sco"},         {kept}},
+        {"a second link in a shared directory to the player's file", aSharedHardLinkToThePlayersFile, Player::root,
+         kSharedHardLink, kSharedHardLink, "",            false, "",   {"mine.sco"},           {kept}},
+        {"another user's link as a directory on the way", somebodysDirectoryLink, Player::root,
+         kThroughTheirLink, kThroughTheirLink, "",        false, "",   {"rootonly"},           {"rootonly/" + kFile},
+         "shared/tables/" + kFile},
+        {"the player's own link as a directory on the way", ownDirectoryLink, Player::runner,
+         "",          "",          "elsewhere/" + kFile,  true,  "",   {},                     {},
+         "mine/" + kFile},
+        {"root's link as a directory on the way, for another player", rootsDirectoryLink, Player::withoutPrivileges,
+         "",          "",          "elsewhere/" + kFile,  false, "",   {},                     {},
+         "system/" + kFile},
+        {"a chain of 40 of the player's own links", aChainOf40Links, Player::runner,
+         "",          "",          "table.sco",           true,  "",   {},                     {kept}},
+        {"a chain of 41 of the player's own links", aChainOf41Links, Player::runner,
+         kTooManyLinks, kTooManyLinks, "",                false, "",   {"table.sco"},          {kept}},
         {"a FIFO",                                  aFifo,                   Player::runner,
          kNotRegular, kNotRegular, "",                    false, "",   {kFile},                {kept}},
         {"a directory",                             aDirectory,              Player::runner,
@@ -222,7 +298,7 @@ std::string fingerprint(const std::string& path) {
 
 // How one step ended: "starts", "saves" or "stops", then the reason noted
 // for standard error, then the whole screen as one text.
-std::string pathOf(const AtPath& c) { return c.plant == aNameTooLongForTheSystem ? kLongName : kFile; }
+std::string pathOf(const AtPath& c) { return c.plant == aNameTooLongForTheSystem ? kLongName : c.path; }
 
 std::string reportOf(const std::string& outcome) {
     std::string report = outcome + "\n" + scripted::stopReason() + "\n";
@@ -318,7 +394,7 @@ TEST_F(WhatIsThere, TheStartPlaysOnlyWithAFileASaveCanWrite) {
             continue;
         }
         // The start reads and changes nothing; only a missing file is made, empty.
-        const bool missing = c.plant == ownLinkToNothingYet;
+        const bool missing = c.plant == ownLinkToNothingYet || c.plant == rootsDirectoryLink;
         const std::string outcome = tryAt(
             c, [&c] { return theStart(pathOf(c)); }, c.startStop,
             missing || c.savedIn.empty() ? std::vector<std::string>{} : std::vector{c.savedIn});
@@ -359,6 +435,56 @@ TEST_F(WhatIsThere, ASaveWritesOnlyWhereThePlayerWouldExpect) {
             EXPECT_EQ(copy.st_gid, ::getegid()) << "in the player's own group, not the directory's";
             EXPECT_EQ(fileBytes(c.keptAs), c.plant == aFileOf1MiB ? oneMiB() : notes()) << "the old bytes, whole";
         }
+    }
+}
+
+// The kernel's own files pass for writable regular files of 0 bytes, but a
+// table written there would change the system (the host's name): the start
+// refuses them by their file system and changes nothing. Only the start is
+// tried, so that nothing is ever written there even if the check failed.
+TEST_F(WhatIsThere, KernelFilesAreRefusedAtTheStart) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, who may write the kernel's settings";
+    }
+    struct KernelFile {
+        std::string path;
+        std::string system;
+    };
+    for (const KernelFile& c : {KernelFile{"/proc/sys/kernel/hostname", "proc"},
+                                KernelFile{"/sys/kernel/mm/transparent_hugepage/enabled", "sysfs"}}) {
+        SCOPED_TRACE(c.path);
+        if (!fs::exists(c.path)) {
+            std::cout << "[  SKIPPED ] " << c.path << ": not on this system\n";
+            continue;
+        }
+        const std::string before = fingerprint(c.path);
+        closeConsole();
+        scripted::reset();
+        openConsole({}, kStopPrompt);
+        const std::string report = theStart(c.path);
+        const std::string stop =
+            c.path + ": is on the kernel's " + c.system + " file system, not a file the game may use" + kHint;
+        EXPECT_EQ(report.substr(0, report.find('\n')), "stops with status 1");
+        EXPECT_NE(report.find("\n" + stop + "\n"), std::string::npos) << report;
+        EXPECT_EQ(fingerprint(c.path), before);
+    }
+}
+
+// A FIFO in the file's place is refused at once, at the start and at the
+// save: the game never waits for somebody to open its other end.
+TEST_F(WhatIsThere, AFifoNeverHoldsTheGameUp) {
+    aFifo();
+    const std::string stop = "\n" + kNotRegular + "\n";
+    for (const auto& step : {std::function<std::string()>([] { return theStart(kFile); }),
+                             std::function<std::string()>([] { return theSave(kFile); })}) {
+        const std::string report = runWithin(2, [&step] {
+            closeConsole();
+            scripted::reset();
+            openConsole({}, kStopPrompt);
+            return step();
+        });
+        EXPECT_EQ(report.substr(0, report.find('\n')), "stops with status 1");
+        EXPECT_NE(report.find(stop), std::string::npos) << report;
     }
 }
 

@@ -184,6 +184,8 @@ TEST(Recording, DamagedRecordingsSayWhatIsWrongAndWhere) {
         {"recording format 1\n", "r.txt:2: the recording ends inside its header, before the program line"},
         {"recording format 1\nprogram kavelmir\n",
          "r.txt:2: a damaged header line 'program kavelmir' where the program line should be"},
+        {"recording format 1\nprogram kavelmir \nseed 5\ndate 12-24-2026\n",
+         "r.txt:2: a damaged header line 'program kavelmir ' where the program line should be"},
         {"recording format 1\nprogram kavelmir 1.0\n",
          "r.txt:3: the recording ends inside its header, before the seed line"},
         {"recording format 1\nprogram kavelmir 1.0\nseed 86400\ndate 12-24-2026\n",

@@ -1,4 +1,4 @@
-#include "engine/high_scores/kept_copy.hpp"
+#include "engine/high_scores/file/kept_copy.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 
 namespace kavelmir {
 
@@ -41,12 +41,12 @@ void copyBytes(int from, int to, const std::string& path, const std::string& cop
 
 std::string keepAside(const OpenedPath& file, const std::string& path) {
     for (int number = 0; number < kMostKeptCopies; ++number) {
-        const std::string name = file.name + copySuffix(number);
+        const std::string name = file.place.name + copySuffix(number);
         std::string copyPath = path + copySuffix(number);
         // O_EXCL never follows a link nor opens a name that exists.
         Descriptor copy(retryInterrupted([&] {
-            return ::openat(file.directory.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0600);
+            return ::openat(file.place.directory.get(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         }));
         if (!copy.isOpen()) {
             if (errno == EEXIST) {
@@ -71,7 +71,7 @@ std::string keepAside(const OpenedPath& file, const std::string& path) {
                 failWith(copyPath, errno);
             }
         } catch (const ScoreFileError&) {
-            ::unlinkat(file.directory.get(), name.c_str(), 0);
+            ::unlinkat(file.place.directory.get(), name.c_str(), 0);
             throw;
         }
         return copyPath;

@@ -1,4 +1,4 @@
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,59 +7,42 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "console/console.hpp"
-#include "console/utf8.hpp"
-#include "engine/high_scores/file_access.hpp"
-#include "engine/high_scores/kept_copy.hpp"
-#include "engine/high_scores/notes.hpp"
-#include "engine/high_scores/record.hpp"
-#include "engine/high_scores/table.hpp"
+#include "engine/high_scores/file/file_access.hpp"
+#include "engine/high_scores/file/kept_copy.hpp"
+#include "engine/high_scores/file/record.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-constexpr int kLockNoticeTicks = 18;  // about a second of waiting before the notice
+constexpr int kBriefWaitTicks = 18;  // about a second
 constexpr std::string_view kNotRegular = "is not a regular file";
 
-// Where a wait for the lock is explained: on the game's screen, or on
-// standard error for a look from the command line, whose output is the table.
-enum class LockNotice { onScreen, onStandardError };
-
-void sayWaiting(const std::string& path, LockNotice notice) {
-    if (notice == LockNotice::onScreen) {
-        showLockNotice(path);
-        waitTicks(1);  // shows it
-        return;
-    }
-    const std::string line = std::string(program_invocation_short_name) + ": waiting for " +
-                             escapedControls(shownPath(path)) + ", which another program is using...\n";
-    (void)std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 // Takes the lock, shared for a read, exclusive for a save. The other program
-// usually lets go within a moment, so the first second is spent trying at
-// every tick; after that the wait is explained and left to the kernel, as
-// long as it takes (Ctrl+C ends it like any other).
-void lockScoreFile(const std::string& path, const Descriptor& file, int kind, LockNotice notice) {
+// usually lets go within a moment, so a brief wait tries at every tick; false
+// when it gave up. A wait until free is left to the kernel.
+[[nodiscard]] bool lockScoreFile(const std::string& path, const Descriptor& file, int kind, LockWait wait) {
+    if (wait == LockWait::untilFree) {
+        if (retryInterrupted([&] { return ::flock(file.get(), kind); }) != 0) {
+            failWith(path, errno);
+        }
+        return true;
+    }
     for (int waited = 0; retryInterrupted([&] { return ::flock(file.get(), kind | LOCK_NB); }) != 0; ++waited) {
         if (errno != EWOULDBLOCK) {
             failWith(path, errno);
         }
-        if (waited == kLockNoticeTicks) {
-            sayWaiting(path, notice);
-            if (retryInterrupted([&] { return ::flock(file.get(), kind); }) != 0) {
-                failWith(path, errno);
-            }
-            return;
+        if (waited == kBriefWaitTicks) {
+            return false;
         }
         waitTicks(1);
     }
+    return true;
 }
 
 // What the file holds now: its length, and its first 920 bytes when it has
@@ -132,43 +115,18 @@ void writeTable(const std::string& path, const Descriptor& file, const HighScore
 
 }  // namespace
 
-std::optional<HighScoreTable> readScoreFile(const std::string& path) {
-    OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::create);
-    lockScoreFile(path, file.file, LOCK_SH, LockNotice::onScreen);
-    return tableOf(readContents(path, file.file));
+ScoreFileRead readScoreFile(const std::string& path, FilePlace& place, LockWait wait) {
+    OpenedPath file = openScoreFile(path, place, Access::asMuchAsAllowed, Opening::existingOrNew);
+    if (!lockScoreFile(path, file.file, LOCK_SH, wait)) {
+        return ScoreFileRead{true, std::nullopt};
+    }
+    return ScoreFileRead{false, tableOf(readContents(path, file.file))};
 }
 
-MergedHighScores mergeIntoScoreFile(const std::string& path, const HighScoreTable& fallback,
-                                    const HighScoreEntry& entry) {
-    OpenedPath file = openScorePath(path, Access::readWrite, WhenMissing::create);
-    lockScoreFile(path, file.file, LOCK_EX, LockNotice::onScreen);
-    const FileContents contents = readContents(path, file.file);
-    MergedHighScores merged{tableOf(contents).value_or(fallback), std::nullopt, std::nullopt};
-    merged.place = findHighScorePlace(merged.table, entry.score);
-    if (merged.place) {
-        insertHighScore(merged.table, *merged.place, entry);
-        if (tooLargeToKeep(contents)) {
-            failAsTooLarge(path, contents.length);
-        }
-        if (!contents.seekable) {
-            failBecause(path, kNotRegular);
-        }
-        if (mustKeepAside(contents)) {
-            merged.keptAs = keepAside(file, path);
-        }
-        writeTable(path, file.file, merged.table, contents.regular && contents.length > kHighScoreFileSize);
-    }
-    // Releases the lock, after the data is on the disk.
-    if (!file.file.close()) {
-        failWith(path, errno);
-    }
-    return merged;
-}
-
-std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
-    OpenedPath file = openScorePath(path, Access::readOnly, WhenMissing::leave);
+ScoreFileRead peekScoreFile(const std::string& path, LockWait wait) {
+    OpenedPath file = openScorePath(path, Access::readOnly, Opening::existingOrNothing);
     if (!file.file.isOpen()) {
-        return std::nullopt;
+        return {};
     }
     struct stat status {};
     if (::fstat(file.file.get(), &status) != 0) {
@@ -178,12 +136,53 @@ std::optional<HighScoreTable> peekScoreFile(const std::string& path) {
     if (S_ISDIR(status.st_mode)) {
         failWith(path, EISDIR);
     }
-    lockScoreFile(path, file.file, LOCK_SH, LockNotice::onStandardError);
-    return tableOf(readContents(path, file.file));
+    if (!lockScoreFile(path, file.file, LOCK_SH, wait)) {
+        return ScoreFileRead{true, std::nullopt};
+    }
+    return ScoreFileRead{false, tableOf(readContents(path, file.file))};
 }
 
-void checkScoreFileWritable(const std::string& path) {
-    const OpenedPath file = openScorePath(path, Access::asMuchAsAllowed, WhenMissing::leave);
+ScoreFileSave startScoreFileSave(const std::string& path, FilePlace& place, LockWait wait) {
+    ScoreFileSave save;
+    save.path = path;
+    save.file = openScoreFile(path, place, Access::readWrite, Opening::existingOrNew);
+    if (!lockScoreFile(path, save.file.file, LOCK_EX, wait)) {
+        save.heldByAnother = true;
+        save.file = OpenedPath{};
+        return save;
+    }
+    const FileContents contents = readContents(path, save.file.file);
+    save.table = tableOf(contents);
+    save.length = contents.length;
+    save.regular = contents.regular;
+    save.seekable = contents.seekable;
+    return save;
+}
+
+std::optional<std::string> writeScoreFile(ScoreFileSave& save, const HighScoreTable& table) {
+    const FileContents contents{save.length, save.regular, save.seekable, std::nullopt};
+    if (tooLargeToKeep(contents)) {
+        failAsTooLarge(save.path, contents.length);
+    }
+    if (!contents.seekable) {
+        failBecause(save.path, kNotRegular);
+    }
+    std::optional<std::string> keptAs;
+    if (mustKeepAside(contents)) {
+        keptAs = keepAside(save.file, save.path);
+    }
+    writeTable(save.path, save.file.file, table, contents.regular && contents.length > kHighScoreFileSize);
+    return keptAs;
+}
+
+void finishScoreFileSave(ScoreFileSave& save) {
+    if (!save.file.file.close()) {
+        failWith(save.path, errno);
+    }
+}
+
+void checkScoreFileWritable(const std::string& path, FilePlace& place) {
+    const OpenedPath file = openScoreFile(path, place, Access::asMuchAsAllowed, Opening::existingOrNothing);
     if (!file.file.isOpen()) {
         return;  // gone since the read: a save creates it again
     }

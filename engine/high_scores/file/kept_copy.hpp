@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/high_scores/file_access.hpp"
+#include "engine/high_scores/file/file_access.hpp"
 
 namespace kavelmir {
 

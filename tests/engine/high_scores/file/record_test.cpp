@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/high_scores/record.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "support/score_fixture.hpp"
 
 namespace kavelmir {

@@ -1,4 +1,4 @@
-#include "engine/high_scores/record.hpp"
+#include "engine/high_scores/file/record.hpp"
 
 #include <cstddef>
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/high_scores/score_file.hpp"
+#include "engine/high_scores/file/score_file.hpp"
 #include "engine/high_scores/table.hpp"
 #include "support/score_fixture.hpp"
 
@@ -153,11 +153,12 @@ TEST_F(ScoreFile, TwoProgramsSavingAtOnceLoseNothing) {
             (void)::read(gate[0], &none, 1);  // returns when the parent closes the gate
             try {
                 HighScoreTable ours;
+                FilePlace place;
                 for (int i = 0; i < kEach; ++i) {
                     const std::int32_t score = 1000 + 2 * i + program;
-                    ours =
-                        mergeIntoScoreFile(kHighScoreFileName, ours, scoreEntry("p" + std::to_string(program), score))
-                            .table;
+                    ours = mergeIntoScoreFile(kHighScoreFileName, place, ours,
+                                              scoreEntry("p" + std::to_string(program), score), LockWait::untilFree)
+                               .table;
                 }
             } catch (...) {
                 ::_exit(2);
@@ -267,8 +268,12 @@ protected:
 TEST_F(ScoreFileHeldElsewhere, ASaveWaitsAndThenKeepsWhatTheOtherProgramWrote) {
     HighScoreTable theirs;
     theirs[0] = scoreEntry("Holder", 80);
-    const int status =
-        runWhileHeld([] { (void)mergeIntoScoreFile(kHighScoreFileName, {}, scoreEntry("Waiting", 50)); }, theirs);
+    const int status = runWhileHeld(
+        [] {
+            FilePlace place;
+            (void)mergeIntoScoreFile(kHighScoreFileName, place, {}, scoreEntry("Waiting", 50), LockWait::untilFree);
+        },
+        theirs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(fileBytes(kHighScoreFileName), tableBytes(withEntryAt(theirs, 2, scoreEntry("Waiting", 50))));
 }
@@ -277,7 +282,8 @@ TEST_F(ScoreFileHeldElsewhere, LoadingWaitsUntilTheOtherProgramHasWritten) {
     // The child tells by its exit status whether it read the whole new table.
     const int status = runWhileHeld(
         [] {
-            const auto table = readScoreFile(kHighScoreFileName);
+            FilePlace place;
+            const auto table = readScoreFile(kHighScoreFileName, place, LockWait::untilFree).table;
             ::_exit(table && *table == fullTable() ? 0 : 1);
         },
         fullTable());
