@@ -11,7 +11,7 @@
 #include <pqxx/pqxx>
 
 #include "engine/high_scores/listing.hpp"
-#include "engine/high_scores/record.hpp"
+#include "engine/high_scores/file/record.hpp"
 #include "world/secrets.hpp"
 #include "world/store.hpp"
 #include "world/submission.hpp"
