@@ -249,7 +249,7 @@ TEST(WorldClient, ASecretTheTableDoesNotKnowIsSaidAndTheGameKept) {
     EXPECT_TRUE(fs::exists("game.rec"));
 
     // A key file that holds no key is said so; nothing is sent.
-    std::ofstream(WorldDirectory::keyFile(server.url()), std::ios::trunc) << "beef\nTrader";
+    std::ofstream(WorldDirectory::keyFile(server.url()), std::ios::trunc) << "beef\nTrader\nand more\n";
     const ProgramRun damaged = runKavelmir({"--world=" + server.url(), "--submit=game.rec"});
     EXPECT_EQ(damaged.status, 1);
     EXPECT_EQ(damaged.errors,
