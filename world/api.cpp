@@ -3,15 +3,14 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
-#include "engine/high_scores/listing.hpp"
 #include "engine/high_scores/file/record.hpp"
+#include "engine/high_scores/listing.hpp"
 #include "world/secrets.hpp"
 #include "world/store.hpp"
 #include "world/submission.hpp"
@@ -316,9 +315,32 @@ Response Api::handle(const Request& request) {
         Response response = route(request, *connection);
         const std::lock_guard lock{poolMutex_};
         pool_.push_back(std::move(connection));
+        if (databaseAway_) {
+            databaseAway_ = false;
+            std::fprintf(stderr, "kavelmir-world: the database answers again\n");
+        }
         return response;
+    } catch (const pqxx::sql_error& fault) {
+        // A statement refused by a database that is there: a fault of this
+        // service, said in its log; the connection stays of use.
+        const std::string& state = fault.sqlstate();
+        const bool away = state.starts_with("08") || state.starts_with("57") || state.starts_with("53");
+        if (!away && connection && connection->is_open()) {
+            std::fprintf(stderr, "kavelmir-world: a statement failed (%s): %s\n", loggedText(state).c_str(),
+                         loggedText(fault.what(), 300).c_str());
+            const std::lock_guard lock{poolMutex_};
+            pool_.push_back(std::move(connection));
+            return errorResponse(500, "the service failed; it is said in its log");
+        }
+        const std::lock_guard lock{poolMutex_};
+        databaseAway_ = true;
+        return unavailable();
     } catch (const pqxx::failure& fault) {
-        std::fprintf(stderr, "kavelmir-world: database: %s\n", loggedText(fault.what(), 300).c_str());
+        const std::lock_guard lock{poolMutex_};
+        if (!databaseAway_) {
+            databaseAway_ = true;
+            std::fprintf(stderr, "kavelmir-world: database: %s\n", loggedText(fault.what(), 300).c_str());
+        }
         return unavailable();
     }
 }
@@ -426,11 +448,13 @@ Response Api::siteFile(const Request& request) const {
     if (!site_ || !plain || type == types.end()) {
         return errorResponse(404, "no such page");
     }
-    std::ifstream file(*site_ / name, std::ios::binary);
+    std::ifstream file(*site_ / name, std::ios::binary | std::ios::ate);
     if (!file) {
         return errorResponse(404, "no such page");
     }
-    std::string body{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string body(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    file.read(body.data(), static_cast<std::streamsize>(body.size()));
     Response response{200, std::string(type->second), std::move(body), {}};
     response.headers.emplace_back("Content-Security-Policy", kSitePolicy);
     response.headers.emplace_back("Cache-Control", "no-cache");

@@ -37,7 +37,7 @@ struct ApiLimits {
     double claimsPerMinute = 6;
     double claimsBurst = 6;
     double runsPerMinute = 60;
-    double runsBurst = 30;
+    double runsBurst = 60;
 };
 
 // The Content-Security-Policy of the site's pages.
@@ -67,6 +67,8 @@ private:
     // Connections kept open between requests, each taken by one thread at a
     // time.
     std::mutex poolMutex_;
+    // Whether the last request found the database away: said once a change.
+    bool databaseAway_ = false;
     std::vector<std::unique_ptr<pqxx::connection>> pool_;
 };
 

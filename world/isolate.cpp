@@ -19,6 +19,13 @@
 #endif
 
 namespace kavelmir::world {
+
+#ifdef KAVELMIR_UNDER_ASAN
+const bool kMemoryLimitApplies = false;
+#else
+const bool kMemoryLimitApplies = true;
+#endif
+
 namespace {
 
 // Writes all of `text` to `fd`; false when the pipe would not take it.

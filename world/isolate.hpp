@@ -12,6 +12,9 @@
 
 namespace kavelmir::world {
 
+// Whether IsolationLimits::memoryBytes is applied in this build.
+extern const bool kMemoryLimitApplies;
+
 struct IsolationLimits {
     std::chrono::milliseconds deadline{10'000};
     std::size_t memoryBytes = std::size_t{1} << 30;  // of address space; not applied under AddressSanitizer

@@ -18,14 +18,11 @@
 #include <pqxx/pqxx>
 
 #include "world/api.hpp"
+#include "world/replay.hpp"
 #include "world/server.hpp"
 #include "world/store.hpp"
 #include "world/text.hpp"
 #include "world/worker.hpp"
-
-#ifdef KAVELMIR_WORLD_VERIFIER
-#include "world/replay.hpp"
-#endif
 
 namespace {
 
@@ -46,9 +43,9 @@ constexpr const char* kUsage = R"(usage:
       --request-deadline=SECONDS  for a whole request and its answer (default 30)
       --idle=SECONDS              between requests on a connection (default 15)
       --connections-per-address=N (default 64)
-      --connections=N             in all (default 20000)
+      --connections=N             in all (default 10000)
       --claims-per-minute=N       names claimed per address (default 6, as many at once)
-      --runs-per-minute=N         submissions per address (default 60, 30 at once)
+      --runs-per-minute=N         submissions per address (default 60, as many at once)
       --threads=N                 network threads (default 2)
       --database-connections=N    threads and connections for the API (default 8)
   kavelmir-world work [options]
@@ -145,14 +142,14 @@ int serveMode(const Arguments& arguments) {
     limits.requestDeadline = seconds(arguments, "--request-deadline", 30);
     limits.idle = seconds(arguments, "--idle", 15);
     limits.connectionsPerAddress = static_cast<std::size_t>(number(arguments, "--connections-per-address", 64, 1));
-    limits.connections = static_cast<std::size_t>(number(arguments, "--connections", 20000, 1));
+    limits.connections = static_cast<std::size_t>(number(arguments, "--connections", 10000, 1));
     options.networkThreads = static_cast<int>(number(arguments, "--threads", 2, 1));
     options.apiThreads = static_cast<int>(number(arguments, "--database-connections", 8, 1));
     ApiLimits api;
     api.claimsPerMinute = number(arguments, "--claims-per-minute", 6, 0);
     api.claimsBurst = std::max(1.0, api.claimsPerMinute);
     api.runsPerMinute = number(arguments, "--runs-per-minute", 60, 0);
-    api.runsBurst = std::max(1.0, api.runsPerMinute / 2);
+    api.runsBurst = std::max(1.0, api.runsPerMinute);
 
     // Every connection is a descriptor: the limit in all must fit in them.
     const std::size_t files = raiseOpenFilesLimit();
@@ -170,7 +167,6 @@ int serveMode(const Arguments& arguments) {
 }
 
 int workMode(const Arguments& arguments) {
-#ifdef KAVELMIR_WORLD_VERIFIER
     WorkerOptions options;
     options.database = database(arguments);
     if (const auto found = arguments.values.find("--name"); found != arguments.values.end()) {
@@ -183,11 +179,6 @@ int workMode(const Arguments& arguments) {
     options.limits.memoryBytes =
         static_cast<std::size_t>(number(arguments, "--replay-memory", 1024, 16)) * (std::size_t{1} << 20);
     return runWorker(options, replayRules(), replayOutcome);
-#else
-    (void)arguments;
-    std::fprintf(stderr, "kavelmir-world: this build has no verifier; it cannot work the queue\n");
-    return 1;
-#endif
 }
 
 }  // namespace

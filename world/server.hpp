@@ -20,7 +20,7 @@ struct ServerLimits {
     std::chrono::milliseconds requestDeadline{30'000};  // a whole request and its answer
     std::chrono::milliseconds idle{15'000};             // between requests on one connection
     std::size_t connectionsPerAddress = 64;
-    std::size_t connections = 20'000;
+    std::size_t connections = 10'000;
 };
 
 struct ServerOptions {

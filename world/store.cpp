@@ -238,10 +238,10 @@ bool completeJob(pqxx::work& work, std::int64_t run, const std::string& token, c
             reason = "not counted: the game did not end (it is unfinished)";
         } else if (!ofADay) {
             reason = "not counted: its seed is not the seed of a day open when it arrived";
-        } else if (copy) {
-            reason = "not counted: an earlier submission of the day holds the same game";
         } else if (playedToday) {
             reason = "not counted: the player already has a counted game that day";
+        } else if (copy) {
+            reason = "not counted: an earlier submission of the day holds the same game";
         }
     }
     const bool counted = outcome.verified && reason.empty();

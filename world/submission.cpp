@@ -1,5 +1,6 @@
 #include "world/submission.hpp"
 
+#include <charconv>
 
 #include "console/recorded_step.hpp"
 #include "engine/recording/recording.hpp"
@@ -15,7 +16,7 @@ std::string lineReason(int line, std::string_view why) {
 // The value of the header line `word VALUE` among the first lines, if any.
 std::optional<std::string_view> headerValue(std::string_view text, std::string_view word) {
     std::size_t start = 0;
-    for (int line = 0; line < 8 && start < text.size(); ++line) {
+    for (int line = 0; line < 5 && start < text.size(); ++line) {
         const std::size_t end = text.find('\n', start);
         const std::string_view row = text.substr(start, end == std::string_view::npos ? end : end - start);
         if (row.size() > word.size() && row.substr(0, word.size()) == word && row[word.size()] == ' ') {
@@ -41,34 +42,59 @@ InspectedSubmission inspectSubmission(std::string_view text) {
         }
     }
     const auto program = headerValue(text, "program");
-    if (!program) {
-        return {std::nullopt, lineReason(2, "not a recording of a game (no program line)")};
+    if (!text.starts_with("recording format ") || !program) {
+        return {std::nullopt, lineReason(1, "not a recording of a game")};
     }
     const std::string_view name = program->substr(0, program->find(' '));
     if (name != "kavelmir" && name != "gravolta") {
         return {std::nullopt, lineReason(2, "a recording of another program")};
     }
-    ParsedRecording parsed = parseRecording(std::string(text), name, kSubmissionFileName);
-    if (!parsed.recording) {
-        return {std::nullopt, parsed.error};
-    }
-    const Recording& recording = *parsed.recording;
     Submission submission;
     submission.edition = name;
-    submission.rules = recording.header.rules;
-    submission.seed = seedText(recording.header.seed);
+    const std::optional<std::string_view> rules = headerValue(text, "rules");
+    if (rules) {
+        const auto [end, fault] = std::from_chars(rules->data(), rules->data() + rules->size(), submission.rules);
+        if (fault != std::errc{} || end != rules->data() + rules->size() || submission.rules < 1) {
+            return {std::nullopt, lineReason(3, "a bad rules version")};
+        }
+    }
+    const std::optional<std::string_view> seed = headerValue(text, "seed");
+    const std::optional<Seed> parsedSeed = seed ? parseSeed(*seed) : std::nullopt;
+    if (!parsedSeed) {
+        return {std::nullopt, lineReason(rules ? 4 : 3, "no seed a game starts from")};
+    }
+    submission.seed = seedText(*parsedSeed);
+    // A recording of this build's rules is read whole here, so that a
+    // damaged one is refused at once with its line; one of other rules waits
+    // for a worker of those rules, which reads it.
+    std::size_t bodyStart = 0;
+    bool marks = true;
+    if (submission.rules == kRulesVersion) {
+        ParsedRecording parsed = parseRecording(std::string(text), name, kSubmissionFileName);
+        if (!parsed.recording) {
+            return {std::nullopt, parsed.error};
+        }
+        bodyStart = parsed.recording->bodyStart;
+        marks = parsed.recording->header.format >= 2;
+    } else {
+        const std::size_t date = text.find("\ndate ");
+        bodyStart = date == std::string_view::npos ? text.size() : text.find('\n', date + 1);
+        bodyStart = bodyStart == std::string_view::npos ? text.size() : bodyStart + 1;
+    }
     // The keys of game 1 (a first-format recording has no game lines: all
     // of it), without the checks, which follow from the keys, and without
     // the name typed for the table, which changes no score.
     std::string keys = submission.seed + "\n";
     bool inName = false;
-    std::string_view body = std::string_view(recording.text).substr(recording.bodyStart);
+    std::string_view body = text.substr(bodyStart);
     while (!body.empty()) {
         const std::size_t end = body.find('\n');
         const std::string_view row = body.substr(0, end);
         body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
-        const std::optional<RecordedStep> step = recordedStepFrom(row, recording.header.format >= 2);
+        const std::optional<RecordedStep> step = recordedStepFrom(row, marks);
         if (!step) {
+            keys += row;  // a line of other rules, as it stands
+            keys += '\n';
             continue;
         }
         if (step->kind == RecordedStep::Kind::game && step->value > 1) {

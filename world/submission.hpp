@@ -16,8 +16,8 @@ inline constexpr std::string_view kSubmissionFileName = "run.rec";
 
 struct Submission {
     std::string edition;  // the program it names: "kavelmir" or "gravolta"
-    int rules = 1;  // the version of the game's rules it was played by
-    std::string seed;  // as the header writes it
+    int rules = 1;        // the version of the game's rules it was played by
+    std::string seed;     // as the header writes it
     // SHA-256 over the seed and the key lines of the first game, leaving
     // out the name typed for the table: two recordings of the same game give
     // the same digest however their headers or names differ.

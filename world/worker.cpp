@@ -37,22 +37,29 @@ std::string workerName(const WorkerOptions& options) {
     return std::string(host) + ":" + std::to_string(getpid());
 }
 
-// One job: the replay in its child, then the result and the completion in
-// one transaction.
-void verifyJob(pqxx::connection& connection, const Job& job, const std::string& token, const std::string& name,
-               const WorkerOptions& options, const Replay& replay) {
-    const IsolatedResult result = runIsolated([&] { return outcomeText(replay(job.recording)); }, options.limits);
-    Outcome outcome;
-    if (result.output) {
-        outcome = outcomeFromText(*result.output);
-    } else {
-        outcome.reason = result.failure;
+// A batch of jobs: each replay in its child, then every result and its
+// job's completion in one transaction, so that a worker that dies on the way
+// leaves its whole batch to be taken again after the lease, none of it done.
+void verifyJobs(pqxx::connection& connection, const std::vector<Job>& jobs, const std::string& token,
+                const std::string& name, const WorkerOptions& options, const Replay& replay) {
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(jobs.size());
+    for (const Job& job : jobs) {
+        const IsolatedResult result = runIsolated([&] { return outcomeText(replay(job.recording)); }, options.limits);
+        Outcome outcome;
+        if (result.output) {
+            outcome = outcomeFromText(*result.output);
+        } else {
+            outcome.reason = result.failure;
+        }
+        outcomes.push_back(std::move(outcome));
     }
     pqxx::work work{connection};
-    if (!completeJob(work, job.run, token, outcome, name)) {
-        std::fprintf(stderr, "kavelmir-world: run %lld: its lease ran out before it was done; left to another\n",
-                     static_cast<long long>(job.run));
-        return;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (!completeJob(work, jobs[i].run, token, outcomes[i], name)) {
+            std::fprintf(stderr, "kavelmir-world: run %lld: its lease ran out before it was done; left to another\n",
+                         static_cast<long long>(jobs[i].run));
+        }
     }
     work.commit();
 }
@@ -127,9 +134,7 @@ int runWorker(const WorkerOptions& options, int rules, const Replay& replay) {
                     connection.await_notification(wake.count(), 0);
                     continue;
                 }
-                for (const Job& job : jobs) {
-                    verifyJob(connection, job, token, name, options, replay);
-                }
+                verifyJobs(connection, jobs, token, name, options, replay);
             }
             pqxx::work work{connection};
             retireWorker(work, name);

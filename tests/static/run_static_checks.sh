@@ -6,8 +6,8 @@ set -euo pipefail
 src=$1
 build=$2
 cd "$src"
-mapfile -t files < <(git ls-files 'console/*.cpp' 'engine/*.cpp' 'themes/*.cpp' 'verify/*.cpp' 'apps/*.cpp' 2>/dev/null ||
-                     find console engine themes verify apps -name '*.cpp')
+mapfile -t files < <(git ls-files 'console/*.cpp' 'engine/*.cpp' 'themes/*.cpp' 'verify/*.cpp' 'apps/*.cpp' 'world/*.cpp' \
+                       2>/dev/null || find console engine themes verify apps world -name '*.cpp')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
 # The browser edition's own sources need emscripten's headers and compiler,
 # which builds them with the same warnings as errors; they are not in this

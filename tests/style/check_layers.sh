@@ -9,7 +9,7 @@
 #   engine/state  <  engine/high_scores/file (draws nothing)  <  engine/high_scores
 #   verify             recordings checked without a terminal (the library for
 #                      a server brings the scripted device)
-#   apps                 world (the world table's service and workers)
+#   apps               world (the world table's service and workers)
 #
 # A file may include files of its own folder and of the folders below it,
 # never of a folder above it or beside it; the screen core and the devices
@@ -37,7 +37,7 @@ allowed() {
     engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     verify) echo "console console/scripted themes engine engine/state engine/recording" ;;
     apps) echo "console themes engine engine/files engine/state engine/high_scores/file engine/recording verify" ;;
-    world) echo "console themes engine engine/state engine/high_scores engine/recording verify" ;;
+    world) echo "console themes engine engine/state engine/high_scores engine/high_scores/file engine/recording verify" ;;
     *) echo "?" ;;
   esac
 }

@@ -19,6 +19,7 @@ cp "$src/tools/packages.sh" "$tree/tools/"
 cat >>"$tree/tools/packages.sh" <<'LISTS'
 packages_build=()
 packages_test=("stub-package  stub-tool  a tool only the test has")
+packages_world=()
 LISTS
 cat >"$tree/bin/id" <<'STUB'
 #!/bin/bash

@@ -121,7 +121,7 @@ run_case "apt-get leaves a sign missing" 0 no noop "tool-a tool-b" 1 \
 (
   . "$src/tools/packages.sh"
   seen=" "
-  for line in "${packages_build[@]}" "${packages_test[@]}"; do
+  for line in "${packages_build[@]}" "${packages_test[@]}" "${packages_world[@]}"; do
     read -r package sign why <<<"$line"
     [ -n "$why" ] || fail "the line '$line' lacks a sign or a reason"
     [[ $seen != *" $package "* ]] || fail "$package is listed twice"
