@@ -14,7 +14,7 @@ packages_build=(
   "ninja-build     ninja                     the build tool the presets use"
   "libncurses-dev  /usr/include/term.h       the terminal database's header and link file (libtinfo)"
   "libcurl4-openssl-dev curl-config        HTTPS to a world table (--world)"
-  "nlohmann-json3-dev /usr/include/nlohmann/json.hpp  reading a world table's answers"
+  "nlohmann-json3-dev /usr/include/nlohmann/json.hpp  the world table's JSON: its API, and the answers its clients read"
 )
 
 # shellcheck disable=SC2034
@@ -45,7 +45,6 @@ packages_test=(
 packages_world=(
   "libboost1.81-dev     /usr/include/boost/beast.hpp              the service's HTTP (Boost.Beast, Boost.Asio)"
   "libpqxx-dev          /usr/include/pqxx/pqxx                    the service's and workers' PostgreSQL client"
-  "nlohmann-json3-dev   /usr/include/nlohmann/json.hpp            the API's JSON"
   "libssl-dev           /usr/include/openssl/evp.h                the digests of secrets and recordings (SHA-256)"
   "pkgconf              pkg-config                                finds libpqxx for the build"
   "postgresql-15        /usr/lib/postgresql/15/bin/initdb         the database server the world table keeps its store in"
