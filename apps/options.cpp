@@ -5,13 +5,28 @@
 #include <cstdint>
 #include <utility>
 
+#include "apps/world_address.hpp"
 #include "console/utf8.hpp"
 
 namespace kavelmir {
 
 namespace {
 
-enum class OptionName { help, version, scores, scoreFile, palette, seed, daily, record, replay, replaySpeed, verify };
+enum class OptionName {
+    help,
+    version,
+    scores,
+    scoreFile,
+    palette,
+    seed,
+    daily,
+    record,
+    replay,
+    replaySpeed,
+    verify,
+    world,
+    submit
+};
 
 struct KnownOption {
     std::string_view name;  // without the leading "--"
@@ -19,7 +34,7 @@ struct KnownOption {
     bool takesValue;
 };
 
-constexpr std::array<KnownOption, 11> kOptions{{
+constexpr std::array<KnownOption, 13> kOptions{{
     {"help", OptionName::help, false},
     {"version", OptionName::version, false},
     {"scores", OptionName::scores, false},
@@ -31,6 +46,8 @@ constexpr std::array<KnownOption, 11> kOptions{{
     {"replay", OptionName::replay, true},
     {"replay-speed", OptionName::replaySpeed, true},
     {"verify", OptionName::verify, true},
+    {"world", OptionName::world, true},
+    {"submit", OptionName::submit, true},
 }};
 
 constexpr int kFastestReplaySpeed = 1000;
@@ -87,15 +104,25 @@ std::optional<std::string> takeValue(const KnownOption& known, std::string_view 
     case OptionName::scoreFile:
     case OptionName::record:
     case OptionName::replay:
-    case OptionName::verify: {
+    case OptionName::verify:
+    case OptionName::submit: {
         if (value.empty()) {
             return "option " + quoted(option) + " needs a file name";
         }
         std::optional<std::string>& file = known.id == OptionName::scoreFile ? options.scoreFile
                                            : known.id == OptionName::record  ? options.recordFile
                                            : known.id == OptionName::verify  ? options.verifyFile
-                                                                             : options.replayFile;
+                                           : known.id == OptionName::replay  ? options.replayFile
+                                                                             : options.submitFile;
         file = std::string(value);
+        return std::nullopt;
+    }
+    case OptionName::world: {
+        const WorldAddress address = parseWorldAddress(value);
+        if (!address.error.empty()) {
+            return invalid(address.error);
+        }
+        options.worldUrl = address.base;
         return std::nullopt;
     }
     case OptionName::seed:
@@ -126,7 +153,7 @@ std::optional<std::string> takeValue(const KnownOption& known, std::string_view 
 
 // Options that each make sense alone but not together; an error text for
 // the first such pair.
-std::optional<std::string> clashOf(const ProgramOptions& options) {
+std::optional<std::string> clashOf(const ProgramOptions& options, bool scores) {
     const auto clash = [](std::string_view one, std::string_view other) {
         return "options " + quoted(one) + " and " + quoted(other) + " cannot be used together";
     };
@@ -140,6 +167,7 @@ std::optional<std::string> clashOf(const ProgramOptions& options) {
             {options.recordFile.has_value(), "--record"},
             {options.replayFile.has_value(), "--replay"},
             {options.replaySpeed.has_value(), "--replay-speed"},
+            {options.worldUrl.has_value(), "--world"},
         };
         for (const auto& [given, other] : others) {
             if (given) {
@@ -163,6 +191,26 @@ std::optional<std::string> clashOf(const ProgramOptions& options) {
         }
     } else if (options.replaySpeed) {
         return std::string("option '--replay-speed' needs '--replay'");
+    }
+    if (options.worldUrl) {
+        // The world's game has the day's seed, and a replay is no game to send.
+        if (options.seed) {
+            return clash("--world", "--seed");
+        }
+        if (options.daily) {
+            return clash("--world", "--daily");
+        }
+        if (options.replayFile) {
+            return clash("--world", "--replay");
+        }
+        if (options.submitFile && options.recordFile) {
+            return clash("--submit", "--record");
+        }
+        if (options.submitFile && scores) {
+            return clash("--submit", "--scores");
+        }
+    } else if (options.submitFile) {
+        return std::string("option '--submit' needs '--world'");
     }
     return std::nullopt;
 }
@@ -220,7 +268,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
             return usageError(std::move(*error));
         }
     }
-    if (std::optional<std::string> error = clashOf(options)) {
+    if (std::optional<std::string> error = clashOf(options, scores)) {
         return usageError(std::move(*error));
     }
     if (help) {
@@ -254,13 +302,18 @@ std::string usageText(const ProgramInfo& program) {
            "                            0 for as fast as the terminal takes\n"
            "  --verify=FILE           replay the recording in FILE without a terminal and\n"
            "                            print each game's end as a line of JSON\n"
+           "  --world=URL             play today's world game of the world table at URL\n"
+           "                            (https://, or http:// on this machine) and send\n"
+           "                            it there; with --scores, print today's world board\n"
+           "  --submit=FILE           with --world: send the world game kept in FILE\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n"
            "\n"
            "Exit status: 0 when the player stops (N to \"Play again?\") and after --help,\n"
            "--version or --scores; 1 when there is no terminal, the high-score file\n"
-           "cannot be used, or a recording cannot be made, written or read, or does not\n"
-           "verify; 2 for a wrong command line.\n";
+           "cannot be used, a recording cannot be made, written or read, or does not\n"
+           "verify, or the world table cannot be reached or refuses a game; 2 for a wrong\n"
+           "command line.\n";
 }
 
 std::string_view programVersion() { return KAVELMIR_VERSION; }

@@ -32,6 +32,12 @@ struct ProgramOptions {
     // --replay-speed: so many times the pace of about 4 keys a second; 0 as
     // fast as the terminal takes. Only with --replay.
     std::optional<int> replaySpeed;
+    // --world: the address of a world table, checked (https://, or http://
+    // to this machine only). With it the run plays the day's world game and
+    // submits it, or with --scores prints the day's world board, or with
+    // --submit sends a world game recorded earlier.
+    std::optional<std::string> worldUrl;
+    std::optional<std::string> submitFile;  // --submit
     // --verify: the recording to verify, with no other game option.
     std::optional<std::string> verifyFile;
 };

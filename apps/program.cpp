@@ -1,14 +1,13 @@
 #include "apps/program.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "apps/program_output.hpp"
+#include "apps/world_program.hpp"
 #include "console/console.hpp"
 #include "console/device.hpp"
 #include "console/key_tape.hpp"
@@ -26,24 +25,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-void writeError(const ProgramInfo& program, std::string_view message, bool withUsageHint = false) {
-    const std::string line = errorLine(program, message, withUsageHint);
-    (void)std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-// Writes an answer to standard output; a failure to write it (a full disk, a
-// closed output) is an error like any other, not a silent success.
-int answer(const ProgramInfo& program, const std::string& text) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (!written || std::fflush(stdout) != 0) {
-        const int error = errno;
-        writeError(program, std::string("write error") + (error != 0 ? std::string(": ") + std::strerror(error) : ""));
-        return 1;
-    }
-    return 0;
-}
-
 // --verify: the recording's games as JSON Lines on standard output, and
 // status 0 only when the whole recording played and every check agreed.
 int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string& path) {
@@ -58,7 +39,7 @@ int verifyFile(const ProgramInfo& program, const Theme& theme, const std::string
     for (const VerifiedGame& game : verified.games) {
         lines += verifiedGameJson(game) + "\n";
     }
-    const int written = answer(program, lines);
+    const int written = writeAnswer(program, lines);
     if (!verified.ok) {
         writeError(program, verified.error);
         return 1;
@@ -78,7 +59,7 @@ int printHighScores(const ProgramInfo& program, const std::string& scoreFile) {
         writeError(program, *listing.error);
         return 1;
     }
-    return answer(program, listing.text);
+    return writeAnswer(program, listing.text);
 }
 
 // The game itself. What a run depends on besides the keys is read from the
@@ -155,9 +136,13 @@ int runCommandLine(const ProgramInfo& program, const Theme& theme, int argc, cha
     if (options.palette) {
         settings.device.palette = *options.palette;
     }
+    if (options.worldUrl && options.action != ProgramAction::help && options.action != ProgramAction::version) {
+        return runWorld(program, options,
+                        [&](const ProgramOptions& world) { return play(program, theme, world, settings); });
+    }
     switch (options.action) {
-    case ProgramAction::help: return answer(program, usageText(program));
-    case ProgramAction::version: return answer(program, versionText(program));
+    case ProgramAction::help: return writeAnswer(program, usageText(program));
+    case ProgramAction::version: return writeAnswer(program, versionText(program));
     case ProgramAction::scores: return printHighScores(program, settings.scoreFile);
     case ProgramAction::verify: return verifyFile(program, theme, *options.verifyFile);
     case ProgramAction::play: break;

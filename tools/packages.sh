@@ -14,6 +14,8 @@ packages_build=(
   "cmake           cmake                     the build system"
   "ninja-build     ninja                     the build tool the presets use"
   "libncurses-dev  /usr/include/term.h       the terminal database's header and link file (libtinfo)"
+  "libcurl4-openssl-dev curl-config        HTTPS to a world table (--world)"
+  "nlohmann-json3-dev /usr/include/nlohmann/json.hpp  the world table's JSON: its API, and the answers its clients read"
 )
 
 # What the browser edition needs to be built and served (./play web).
@@ -53,7 +55,6 @@ packages_test=(
 packages_world=(
   "libboost1.81-dev     /usr/include/boost/beast.hpp              the service's HTTP (Boost.Beast, Boost.Asio)"
   "libpqxx-dev          /usr/include/pqxx/pqxx                    the service's and workers' PostgreSQL client"
-  "nlohmann-json3-dev   /usr/include/nlohmann/json.hpp            the API's JSON"
   "libssl-dev           /usr/include/openssl/evp.h                the digests of secrets and recordings (SHA-256)"
   "pkgconf              pkg-config                                finds libpqxx for the build"
   "postgresql-15        /usr/lib/postgresql/15/bin/initdb         the database server the world table keeps its store in"

@@ -264,6 +264,9 @@ TEST_F(ProgramRuns, ATableOfCommandLines) {
         wrong({"--replay-speed=0"}, "{P}: option '--replay-speed' needs '--replay' (try '{P} --help')\n"),
         wrong({"--verify=g.rec", "--score-file=s"},
               "{P}: options '--verify' and '--score-file' cannot be used together (try '{P} --help')\n"),
+        wrong({"--world=http://example.org", "--scores"},
+              "{P}: invalid argument 'http://example.org' for '--world': plain http:// only to this machine "
+              "(127.0.0.1, [::1], localhost): the player's secret would travel in the clear (try '{P} --help')\n"),
         wrong({"\x1b[2J\x1b]0;x\x07"}, "{P}: unexpected argument '\\x1b[2J\\x1b]0;x\\x07' (try '{P} --help')\n"),
     };
     for (const Program& program : kPrograms) {

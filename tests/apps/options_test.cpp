@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apps/options.hpp"
+#include "apps/world_address.hpp"
 
 namespace kavelmir {
 
@@ -51,6 +53,12 @@ std::string outcome(const std::vector<std::string_view>& arguments) {
     }
     if (options.replaySpeed) {
         text += " speed=" + std::to_string(*options.replaySpeed);
+    }
+    if (options.worldUrl) {
+        text += " world=" + *options.worldUrl;
+    }
+    if (options.submitFile) {
+        text += " submit=" + *options.submitFile;
     }
     return text;
 }
@@ -178,6 +186,83 @@ TEST(CommandLine, SeedsAndReplaysThatMakeNoSenseAreRefused) {
          "1000"},
         {{"--re=g"}, "error: option '--re=g' is ambiguous"},
         {{"--rep=g"}, "error: option '--rep=g' is ambiguous"},
+    });
+}
+
+// The secret goes to the world table's address: only over TLS, or in the
+// clear to this machine itself.
+TEST(CommandLine, WorldTablesOnlyOverHttpsOrOnThisMachine) {
+    constexpr std::string_view kClear =
+        "plain http:// only to this machine (127.0.0.1, [::1], localhost): the player's secret would travel in the "
+        "clear";
+    constexpr std::string_view kHttps = "use https://HOST[:PORT][/PATH], or http:// to this machine only";
+    const auto refused = [](std::string_view url, std::string_view why) {
+        return "error: invalid argument '" + std::string(url) + "' for '--world': " + std::string(why);
+    };
+    const std::vector<std::pair<std::string_view, std::string>> cases = {
+        {"https://scores.example.org", "play world=https://scores.example.org"},
+        {"HTTPS://Scores.Example.ORG:8443/World/", "play world=https://scores.example.org:8443/World"},
+        {"http://127.0.0.1:8026", "play world=http://127.0.0.1:8026"},
+        {"http://127.255.3.4/", "play world=http://127.255.3.4"},
+        {"http://localhost:80", "play world=http://localhost:80"},
+        {"http://[::1]:9", "play world=http://[::1]:9"},
+        {"http://scores.example.org", refused("http://scores.example.org", kClear)},
+        {"http://128.0.0.1", refused("http://128.0.0.1", kClear)},
+        {"http://127.0.0.256", refused("http://127.0.0.256", kClear)},
+        {"http://127.0.0.1.example.org", refused("http://127.0.0.1.example.org", kClear)},
+        {"http://localhost.example.org", refused("http://localhost.example.org", kClear)},
+        {"http://[::2]", refused("http://[::2]", kClear)},
+        {"ftp://scores.example.org", refused("ftp://scores.example.org", kHttps)},
+        {"scores.example.org", refused("scores.example.org", kHttps)},
+        {"https://", refused("https://", kHttps)},
+        {"https://a b", refused("https://a b", kHttps)},
+        {"https://me:pw@scores.example.org",
+         refused("https://me:pw@scores.example.org", "the address may hold no user or password")},
+        {"http://x@127.0.0.1", refused("http://x@127.0.0.1", "the address may hold no user or password")},
+        {"https://scores.example.org:0",
+         refused("https://scores.example.org:0", "the port must be a number from 1 to 65535")},
+        {"https://scores.example.org:65536",
+         refused("https://scores.example.org:65536", "the port must be a number from 1 to 65535")},
+        {"https://scores.example.org/?x=1",
+         refused("https://scores.example.org/?x=1",
+                 "the address may have a plain path, but no query, fragment or escapes")},
+        {"https://scores.example.org/a%2f",
+         refused("https://scores.example.org/a%2f",
+                 "the address may have a plain path, but no query, fragment or escapes")},
+    };
+    for (const auto& [url, expected] : cases) {
+        const std::string option = "--world=" + std::string(url);
+        EXPECT_EQ(outcome({option}), expected) << url;
+    }
+    // The file the key is kept in is named after the address, and never
+    // leaves the data directory whatever the path says.
+    EXPECT_EQ(parseWorldAddress("https://Scores.example.org/a/../b").keyName, "scores.example.org-443_a_.._b");
+    EXPECT_EQ(parseWorldAddress("http://[::1]:8026").keyName, "___1_-8026");
+    EXPECT_TRUE(parseWorldAddress("http://[::1]:8026").loopback);
+    EXPECT_FALSE(parseWorldAddress("https://10.0.0.1").loopback);
+}
+
+TEST(CommandLine, WorldTablesAndWhatGoesWithThem) {
+    expectOutcomes({
+        {{"--world", "https://w.example", "--scores"}, "scores world=https://w.example"},
+        {{"--world=https://w.example", "--submit=g.rec"}, "play world=https://w.example submit=g.rec"},
+        {{"--wor=https://w.example", "--su", "g.rec"}, "play world=https://w.example submit=g.rec"},
+        {{"--world=https://w.example", "--record=g.rec"}, "play record=g.rec world=https://w.example"},
+        {{"--world=https://w.example", "--score-file=s"}, "play file=s world=https://w.example"},
+        {{"--world=https://w.example", "--help"}, "help world=https://w.example"},
+        {{"--world="},
+         "error: invalid argument '' for '--world': use https://HOST[:PORT][/PATH], or http:// to "
+         "this machine only"},
+        {{"--submit=g.rec"}, "error: option '--submit' needs '--world'"},
+        {{"--world=https://w.example", "--submit="}, "error: option '--submit' needs a file name"},
+        {{"--world=https://w.example", "--seed=5"}, "error: options '--world' and '--seed' cannot be used together"},
+        {{"--world=https://w.example", "--daily"}, "error: options '--world' and '--daily' cannot be used together"},
+        {{"--world=https://w.example", "--replay=g"},
+         "error: options '--world' and '--replay' cannot be used together"},
+        {{"--world=https://w.example", "--submit=g", "--record=h"},
+         "error: options '--submit' and '--record' cannot be used together"},
+        {{"--world=https://w.example", "--submit=g", "--scores"},
+         "error: options '--submit' and '--scores' cannot be used together"},
     });
 }
 

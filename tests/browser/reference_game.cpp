@@ -2,22 +2,28 @@
 // one program on the scripted device (the trader of the benchmarks, from a
 // fixed random state), as the keys typed and, for each, the screen the game
 // showed when it asked for that key, then the screen it ended on.
-// Usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json
+// Usage: reference_game kavelmir|gravolta RANDOM_STATE|seed=S OUTPUT.json
+// (seed=S: the state a program starts its game from on seed S, as a world
+// game's page does with the day's seed).
 // With --keys, plays the keys of a JSON array instead and prints the net
 // worth the game ended on (cash and savings less the debt):
-//        reference_game --keys kavelmir|gravolta RANDOM_STATE KEYS.json
+//        reference_game --keys kavelmir|gravolta RANDOM_STATE|seed=S KEYS.json
 
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/scripted/controls.hpp"
 #include "engine/main_loop.hpp"
+#include "engine/recording/seed.hpp"
+#include "engine/state/draws.hpp"
 #include "engine/state/game_state.hpp"
 #include "engine/state/run_context.hpp"
 #include "support/json.hpp"
@@ -128,6 +134,26 @@ int printNetWorth(std::string_view program, std::uint32_t randomState, const std
     return 0;
 }
 
+// The random state after a program's seeding from `seed`.
+std::uint32_t stateOnSeed(std::string_view seed) {
+    constexpr std::uint32_t kStartState = 0x050000;  // the random source as a program starts
+    const std::optional<Seed> parsed = parseSeed(seed);
+    if (!parsed) {
+        throw std::invalid_argument("no seed: " + std::string(seed));
+    }
+    RandomSource random;
+    setRandomState(random, kStartState);
+    seedRandom(random, seedValue(*parsed));
+    return random.state;
+}
+
+std::uint32_t startingState(std::string_view argument) {
+    if (argument.starts_with("seed=")) {
+        return stateOnSeed(argument.substr(5));
+    }
+    return static_cast<std::uint32_t>(std::strtoul(std::string(argument).c_str(), nullptr, 0));
+}
+
 }  // namespace
 
 }  // namespace kavelmir
@@ -135,13 +161,13 @@ int printNetWorth(std::string_view program, std::uint32_t randomState, const std
 int main(int argc, char** argv) {
     const bool keys = argc == 5 && std::string_view(argv[1]) == "--keys";
     if (!keys && argc != 4) {
-        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE OUTPUT.json\n"
-                     "       reference_game --keys kavelmir|gravolta RANDOM_STATE KEYS.json\n";
+        std::cerr << "usage: reference_game kavelmir|gravolta RANDOM_STATE|seed=S OUTPUT.json\n"
+                     "       reference_game --keys kavelmir|gravolta RANDOM_STATE|seed=S KEYS.json\n";
         return 2;
     }
     char** args = keys ? argv + 2 : argv + 1;
-    const auto state = static_cast<std::uint32_t>(std::strtoul(args[1], nullptr, 0));
     try {
+        const std::uint32_t state = kavelmir::startingState(args[1]);
         return keys ? kavelmir::printNetWorth(args[0], state, args[2])
                     : kavelmir::writeReference(args[0], state, args[2]);
     } catch (const std::exception& error) {

@@ -36,7 +36,7 @@ allowed() {
     engine/events) echo "console themes engine/files engine/state engine/screens" ;;
     engine) echo "console themes engine/files engine/state engine/screens engine/high_scores engine/events engine/recording" ;;
     verify) echo "console console/scripted themes engine engine/state engine/recording" ;;
-    apps) echo "console themes engine engine/state engine/recording verify" ;;
+    apps) echo "console themes engine engine/files engine/state engine/high_scores/file engine/recording verify" ;;
     world) echo "console themes engine engine/state engine/high_scores engine/high_scores/file engine/recording verify" ;;
     *) echo "?" ;;
   esac

@@ -7,8 +7,12 @@ const TICKS_PER_MS = 1193182 / 65536 / 1000;
 
 // `edition` the program's name; `screen`, `keys`, `flock` the page's parts;
 // `randomState` a test page's state (-1 for the clock's seeding) and
-// `today` its date as [year, month, day] (null for the clock's).
-export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1, today = null, events }) {
+// `today` its date as [year, month, day] (null for the clock's). A world
+// game gives `world`: the day's `seed`, and `recorded`, called with the
+// recording's bytes when the run is over; a replay gives `replay`: the
+// recording's bytes and the `speed`.
+export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1, today = null, events, world = null,
+  replay = null }) {
   const tickOrigin = performance.now();
   const ticks = () => Math.floor((performance.now() - tickOrigin) * TICKS_PER_MS) >>> 0;
   return {
@@ -44,6 +48,10 @@ export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1
     noteStop: (reason) => events.stopReason(reason),
     lockFile: (fd, operation) => flock(fd, operation),
     randomState: () => randomState,
+    worldSeed: () => world?.seed ?? '',
+    worldRecorded: (bytes) => world?.recorded(bytes),
+    replay: () => replay?.bytes ?? null,
+    replaySpeed: () => replay?.speed ?? 1,
   };
 }
 

@@ -95,7 +95,11 @@ function fitToRoom(screen) {
 
 // Starts an edition: `program` its name, `database` the name of the site's
 // store of the table; a test page adds a random state and a date.
-export function startGame({ program, database, randomState = -1, today = null }) {
+// A world game or a replay of one (world_game.js) adds `world` or `replay`
+// (see bridge.js) and `ended`, called with the exit status instead of the
+// page's own last words.
+export function startGame({ program, database, randomState = -1, today = null, world = null, replay = null,
+  ended = null }) {
   element('served-notice').hidden = true;
   const screen = makeScreen(element('screen'));
   const access = makeAccess({ screen });
@@ -137,7 +141,7 @@ export function startGame({ program, database, randomState = -1, today = null })
     },
   };
   const flock = (fd, operation) => table.flock(fd, operation);
-  const calls = makeDeviceCalls({ edition: program, screen, keys, flock, randomState, today, events });
+  const calls = makeDeviceCalls({ edition: program, screen, keys, flock, randomState, today, events, world, replay });
 
   // For a look from the tests and the benchmarks: what the screen holds,
   // the keys the game was given, and whether it waits for one.
@@ -184,6 +188,10 @@ export function startGame({ program, database, randomState = -1, today = null })
     onExit(status) {
       running = false;
       keys.close();
+      if (ended) {
+        ended(status, stopReason);
+        return;
+      }
       say(status === 0 ? 'The game is over. Thank you for playing.' :
         `The game stopped${stopReason ? `: ${stopReason}` : ''}.`);
       element('restart').hidden = false;
