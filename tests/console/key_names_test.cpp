@@ -25,26 +25,26 @@ TEST(KeyNames, KeysTheGameTakesHaveTheirUsualNames) {
         {Key::character('7'), "7"},
         {Key::character('$'), "$"},
         {Key::character('~'), "~"},
-        {keys::space},
-        {keys::enter},
-        {keys::esc},
-        {keys::backspace},
+        {keys::space, "Space"},
+        {keys::enter, "Enter"},
+        {keys::esc, "Esc"},
+        {keys::backspace, "Backspace"},
         {Key::character('\t'), "Tab"},
         {Key::character('\x01'), "Ctrl+A"},
         {Key::character('\n'), "Ctrl+J"},
         {Key::character('\0'), "Ctrl+@"},
         {Key::character('\x1f'), "Ctrl+_"},
         {Key::character('\x7f'), "Ctrl+?"},
-        {keys::up},
-        {keys::pageDown},
-        {keys::del},
+        {keys::up, "Up"},
+        {keys::pageDown, "PageDown"},
+        {keys::del, "Delete"},
         {keys::shiftTab, "Shift+Tab"},
-        {keys::function(1)},
-        {keys::function(10)},
-        {keys::function(11)},
-        {keys::function(12)},
+        {keys::function(1), "F1"},
+        {keys::function(10), "F10"},
+        {keys::function(11), "F11"},
+        {keys::function(12), "F12"},
         {Key::scan(3), "Ctrl+Space"},
-        {keys::unused},
+        {keys::unused, "Other"},
         {Key::scan(0), "Scan0"},
         {Key::scan(120), "Scan120"},
         {Key::character('\xe9'), "Char233"},
@@ -58,8 +58,9 @@ TEST(KeyNames, KeysTheGameTakesHaveTheirUsualNames) {
 // The keys without a character by their PC scan codes, written out: the
 // terminal's key decoder gives these codes for the keys' sequences and the
 // browser page for its key events (the page's table is made from the key
-// type's header by the web build, and its tests pin the codes by the same values),
-// so a named key that moved to another code would miss what both deliver.
+// type's header by the web build, and its tests pin the codes by the same
+// values), so a named key that moved to another code would miss what both
+// deliver.
 struct ScanNamedKey {
     Key key;
     std::string_view name;
