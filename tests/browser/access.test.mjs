@@ -57,7 +57,8 @@ test('Tab and Shift+Tab reach every control, named and ringed, and come back to 
   assert.deepEqual(names, [
     'button: Full screen', 'button: Export high scores', 'button: Import high scores',
     'button: Read the screen (F2)', 'button: Read the status (F4)', 'button: Read the last announcement again (F8)',
-    'button: Show the screen as text', 'link: Both editions', 'link: Copyright',
+    'button: Show the screen as text', "link: Play today's world game", 'link: World board',
+    'link: Both editions', 'link: Copyright',
     'checkbox: Stop blinking', 'checkbox: High contrast',
   ]);
   for (const control of forward) assert.ok(control.ring, `${control.name} shows a focus ring`);
