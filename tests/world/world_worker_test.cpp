@@ -424,7 +424,13 @@ TEST_F(WorldWorkers, TakeAgainTheJobsOfAKilledWorkerOnceTheirLeaseRunsOut) {
     const std::vector<std::string> runs = submitMany(port(), 400);
     auto first = std::make_unique<Process>(workerCommand({"--lease=2", "--batch=40", "--name=doomed"}));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds{60};
-    while (queued(runs) > 300 && std::chrono::steady_clock::now() < until) {
+    // Killed while it holds a batch under its lease, not between two batches.
+    const auto holding = [&runs] {
+        return std::stol(query("SELECT count(*) FROM runs WHERE state = 'queued' AND lease_until > now() AND id "
+                               "BETWEEN $1::bigint AND $2::bigint",
+                               {runs.front(), runs.back()})[0][0]) > 0;
+    };
+    while ((queued(runs) > 300 || !holding()) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds{5});
     }
     first->kill(SIGKILL);
