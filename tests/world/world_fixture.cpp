@@ -208,4 +208,23 @@ std::string claimPlayer(unsigned short port, const std::string& stem) {
     return field(reply.body, "secret");
 }
 
+std::pair<std::string, std::string> bearer(const std::string& secret) { return {"Authorization", "Bearer " + secret}; }
+
+Reply submit(unsigned short port, const std::string& secret, const std::string& recording) {
+    return request(port, {"POST", "/v1/runs", recording, {bearer(secret), {"Content-Type", "text/plain"}}, {}});
+}
+
+Service* OneServicePerSuite::service = nullptr;
+
+void OneServicePerSuite::SetUpTestSuite() {
+    service = new Service({"--claims-per-minute=100000", "--runs-per-minute=100000"});
+}
+
+void OneServicePerSuite::TearDownTestSuite() {
+    delete service;
+    service = nullptr;
+}
+
+unsigned short OneServicePerSuite::port() { return service->port(); }
+
 }  // namespace kavelmir::world::test

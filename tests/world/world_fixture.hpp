@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace kavelmir::world::test {
 
 // The environment with_world.sh gives: the program and the roles' connections.
@@ -80,5 +82,23 @@ std::string field(const std::string& json, const std::string& name);
 
 // A new player with a name of its own; its secret.
 std::string claimPlayer(unsigned short port, const std::string& stem);
+
+// The header that names the player whose secret it is.
+std::pair<std::string, std::string> bearer(const std::string& secret);
+
+// `recording` submitted as the player whose secret is `secret`.
+Reply submit(unsigned short port, const std::string& secret, const std::string& recording);
+
+// One service for a whole suite, its rate limits raised so that the suite's
+// many players and runs are never refused for their number.
+class OneServicePerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static unsigned short port();
+
+private:
+    static Service* service;
+};
 
 }  // namespace kavelmir::world::test

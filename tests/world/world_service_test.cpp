@@ -40,25 +40,7 @@ std::string recordingWithSeed(const std::string& seed) {
     return text.replace(at, 13, "seed " + seed);
 }
 
-std::pair<std::string, std::string> bearer(const std::string& secret) { return {"Authorization", "Bearer " + secret}; }
-
-Reply submit(unsigned short port, const std::string& secret, const std::string& recording) {
-    return request(port, {"POST", "/v1/runs", recording, {bearer(secret), {"Content-Type", "text/plain"}}, {}});
-}
-
-class WorldService : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { service = new Service({"--claims-per-minute=100000", "--runs-per-minute=100000"}); }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    static unsigned short port() { return service->port(); }
-
-    static Service* service;
-};
-
-Service* WorldService::service = nullptr;
+class WorldService : public OneServicePerSuite {};
 
 TEST_F(WorldService, AnswersItsHealthAndTheDay) {
     const Reply health = request(port(), {"GET", "/v1/health", {}, {}, {}});

@@ -29,12 +29,6 @@ namespace {
 
 using nlohmann::json;
 
-std::pair<std::string, std::string> bearer(const std::string& secret) { return {"Authorization", "Bearer " + secret}; }
-
-Reply submit(unsigned short port, const std::string& secret, const std::string& recording) {
-    return request(port, {"POST", "/v1/runs", recording, {bearer(secret), {"Content-Type", "text/plain"}}, {}});
-}
-
 // The keys the scripted trader types in a whole game of `edition` from `seed`.
 std::vector<Key> traderKeys(const std::string& edition, const std::string& seed) {
     RandomSource random;
@@ -72,19 +66,7 @@ long queued(const std::vector<std::string>& runs) {
         query("SELECT count(*) FROM runs WHERE state = 'queued' AND id = ANY($1::bigint[])", {list + "}"})[0][0]);
 }
 
-class WorldWorkers : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { service = new Service({"--claims-per-minute=100000", "--runs-per-minute=100000"}); }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    static unsigned short port() { return service->port(); }
-
-    static Service* service;
-};
-
-Service* WorldWorkers::service = nullptr;
+class WorldWorkers : public OneServicePerSuite {};
 
 TEST_F(WorldWorkers, ListWholeGamesOfBothEditionsWithWhatTheirKeysGive) {
     const Process worker(workerCommand());
