@@ -70,6 +70,14 @@ Process::~Process() {
         ::kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
+        // Asked to stop, the service and the workers finish what they hold
+        // and end well (a one-off step may still be ended by the signal
+        // itself); anything else, a sanitizer's finding at the end included,
+        // is the test's failure.
+        const bool endedWell = WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM;
+        if (!endedWell) {
+            ADD_FAILURE() << "the world table's program ended badly when asked to stop: status " << status;
+        }
     }
     if (output_ >= 0) {
         close(output_);
