@@ -30,11 +30,22 @@ program=$build/world/kavelmir-world
 folder=$(mktemp -d /tmp/kavelmir-world.XXXXXX)
 pids=()
 finish() {
-  local pid
+  local pid status ended=$? bad=0
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # Asked to stop, the service and the workers end well (or by the signal
+  # itself, when it comes before they listen for it); a sanitizer's finding
+  # at their end fails the run even when the command passed.
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || { status=$?; [ "$status" -eq 143 ] || bad=$status; }
+  done
+  if [ "$bad" -ne 0 ] && [ "$ended" -eq 0 ]; then
+    echo "with_world.sh: a program of the world table ended with status $bad when asked to stop:" >&2
+    cat "$folder/serve.err" "$folder/work.err" >&2 2>/dev/null || true
+    ended=1
+  fi
   world_cluster_stop "$folder" 2>/dev/null || true
   rm -rf "$folder"
+  exit "$ended"
 }
 trap finish EXIT
 
