@@ -16,7 +16,6 @@ trap 'rm -rf "$work"' EXIT
 write_stubs() {
   local bin=$1
   mkdir -p "$bin"
-  ln -s "$(command -v env)" "$bin/env"
   cat >"$bin/id" <<'STUB'
 #!/bin/bash
 echo "$STUB_UID"
@@ -41,6 +40,9 @@ for package in "$@"; do
 done
 STUB
   chmod +x "$bin"/*
+  # After the chmod, which would follow the link to the system's env: a
+  # player who is not root may not change that file.
+  ln -s "$(command -v env)" "$bin/env"
 }
 
 # run_case WHAT UID SUDO APT PRESENT RC CALLS SAYS...
