@@ -132,6 +132,10 @@ packages_install() {
   if ! command -v apt-get >/dev/null || { [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; }; then
     echo "This machine cannot install them from here. On Debian or Ubuntu this would:" >&2
     echo "  $command" >&2
+    # A fresh Debian installed with a root password has no sudo at all.
+    if [ ${#as_root[@]} -gt 0 ] && command -v apt-get >/dev/null; then
+      echo "or, without sudo, as root: su -c '${command#sudo }'" >&2
+    fi
     echo "(elsewhere, install the same tools: see \"Needs\" in README.md)" >&2
     return 1
   fi

@@ -16,7 +16,6 @@ trap 'rm -rf "$work"' EXIT
 write_stubs() {
   local bin=$1
   mkdir -p "$bin"
-  ln -s "$(command -v env)" "$bin/env"
   cat >"$bin/id" <<'STUB'
 #!/bin/bash
 echo "$STUB_UID"
@@ -41,6 +40,9 @@ for package in "$@"; do
 done
 STUB
   chmod +x "$bin"/*
+  # After the chmod, which would follow the link to the system's env: a
+  # player who is not root may not change that file.
+  ln -s "$(command -v env)" "$bin/env"
 }
 
 # run_case WHAT UID SUDO APT PRESENT RC CALLS SAYS...
@@ -106,7 +108,8 @@ run_case "a user installs through sudo" 1000 yes ok "lib-c" 0 \
   "sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq|apt-get update -qq (DEBIAN_FRONTEND=noninteractive)|sudo env DEBIAN_FRONTEND=noninteractive apt-get $install tool-a tool-b|apt-get $install tool-a tool-b (DEBIAN_FRONTEND=noninteractive)" \
   "sudo apt-get install tool-a tool-b" "<apt-get ran>"
 run_case "a user without sudo is told the command" 1000 no ok "tool-a" 1 "" \
-  "the c header" "the b tool" "cannot install" "  sudo apt-get install lib-c tool-b"
+  "the c header" "the b tool" "cannot install" "  sudo apt-get install lib-c tool-b" \
+  "as root: su -c 'apt-get install lib-c tool-b'"
 run_case "no apt-get: the command is told" 0 no none "tool-b" 1 "" \
   "cannot install" "  apt-get install tool-a lib-c" "Needs"
 run_case "apt-get fails: the command is told" 0 no fail "" 1 \
