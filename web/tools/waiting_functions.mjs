@@ -3,7 +3,7 @@
 // rewritten to unwind and rewind (ASYNCIFY_ONLY), which keeps the program
 // small. The list is worked out from the program itself at every build, so
 // a new wait or a new path to one can never be left out of it:
-//   node waiting_functions.mjs WASM_DIS PROBE.wasm PROBE.js LIST.txt
+//   node waiting_functions.mjs list WASM_DIS PROBE.wasm PROBE.js LIST.txt
 // PROBE is the program linked exactly as the real one, with its function
 // names and nothing rewritten (ASYNCIFY_REMOVE=*).
 // - A wait is an import whose function in the glue (PROBE.js) suspends
@@ -16,6 +16,13 @@
 //   an unknown target may be any function of the table of that signature,
 //   except in the few library functions below whose pointers are the
 //   library's own.
+// Then the real program, linked with its names, is checked against the list
+// and written to the folder without them:
+//   node waiting_functions.mjs check WASM_DIS PROBE.wasm LIST.txt PROGRAM.wasm OUT.wasm
+// - every function of the list was rewritten (it reads the state of the
+//   unwinding), so no name was missed for the way it is written;
+// - the program has no function the probe had not, so the list was made
+//   from the same program.
 // Anything the tool cannot read stops the build rather than guess.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
@@ -24,12 +31,10 @@ import { createRequire } from 'node:module';
 const require = createRequire(import.meta.url);
 const acorn = require('acorn');
 
-const [wasmDis, wasmPath, jsPath, outPath] = process.argv.slice(2);
 function fail(message) {
   console.error(`waiting_functions.mjs: ${message}`);
   process.exit(1);
 }
-if (!outPath) fail('usage: node waiting_functions.mjs WASM_DIS PROBE.wasm PROBE.js LIST.txt');
 
 // The C and C++ libraries' own calls through pointers: the new handler
 // (none is set), the terminate handler, the FILE's write/seek/close, printf's
@@ -69,7 +74,7 @@ function waitingImportFields(js) {
       }
     }
   }
-  if (!imports) fail(`${jsPath} has no import object (asmLibraryArg)`);
+  if (!imports) fail(`the glue has no import object (asmLibraryArg)`);
   const suspends = (node) => {
     if (!node || typeof node !== 'object') return false;
     if (Array.isArray(node)) return node.some(suspends);
@@ -83,10 +88,11 @@ function waitingImportFields(js) {
   for (const property of imports.properties) {
     const field = property.key.type === 'Literal' ? String(property.key.value) : property.key.name;
     const fn = property.value.type === 'Identifier' ? functions.get(property.value.name) : undefined;
-    if (!fn) fail(`the import ${field} is not a function of ${jsPath}: cannot tell whether it waits`);
+    if (!fn) fail(`the import ${field} is not a function of the glue: cannot tell whether it waits`);
     if (suspends(fn.body)) fields.add(field);
+    else if (property.value.name.startsWith('__asyncjs__')) fail(`${property.value.name} (EM_ASYNC_JS) is not seen to wait`);
   }
-  if (fields.size === 0) fail(`no import of ${jsPath} waits: is this a program built with ASYNCIFY?`);
+  if (fields.size === 0) fail(`no import of the glue waits: is this a program built with ASYNCIFY?`);
   return fields;
 }
 
@@ -224,110 +230,176 @@ function writtenLocals(body, into = new Set()) {
   return into;
 }
 
-const glue = readFileSync(jsPath, 'utf8');
-const waitingFields = waitingImportFields(glue);
-const disassembled = spawnSync(wasmDis, [wasmPath], { maxBuffer: 1 << 30, encoding: 'utf8' });
-if (disassembled.status !== 0) fail(`${wasmDis} ${wasmPath} failed: ${disassembled.stderr}`);
-const { types, functions, importFields, exported, table } = readModule(parseText(disassembled.stdout));
-
-const inTable = new Set(table.filter(Boolean));
-const tableBySignature = new Map();
-for (const name of inTable) {
-  const { signature } = functions.get(name) ?? fail(`the table holds an unknown function ${name}`);
-  if (!tableBySignature.has(signature)) tableBySignature.set(signature, new Set());
-  tableBySignature.get(signature).add(name);
+function disassemble(wasmDis, wasmPath) {
+  const disassembled = spawnSync(wasmDis, [wasmPath], { maxBuffer: 1 << 30, encoding: 'utf8' });
+  if (disassembled.status !== 0) fail(`${wasmDis} ${wasmPath} failed: ${disassembled.stderr}`);
+  return readModule(parseText(disassembled.stdout));
 }
 
-for (const fn of functions.values()) {
-  fn.calls = fn.imported ? [] : callsOf(fn.body, types);
-  fn.written = fn.imported ? new Set() : writtenLocals(fn.body);
-}
-const callSitesOf = new Map();
-for (const [name, fn] of functions) {
-  for (const call of fn.calls) {
-    if (call.kind !== 'call') continue;
-    if (!functions.has(call.callee)) fail(`${name} calls an unknown ${call.callee}`);
-    if (!callSitesOf.has(call.callee)) callSitesOf.set(call.callee, []);
-    callSitesOf.get(call.callee).push({ caller: name, args: call.args });
+// The names of the functions that can wait, as the names section has them.
+function functionsThatCanWait({ types, functions, importFields, exported, table }, waitingFields) {
+  const inTable = new Set(table.filter(Boolean));
+  const tableBySignature = new Map();
+  for (const name of inTable) {
+    const { signature } = functions.get(name) ?? fail(`the table holds an unknown function ${name}`);
+    if (!tableBySignature.has(signature)) tableBySignature.set(signature, new Set());
+    tableBySignature.get(signature).add(name);
   }
-}
 
-// The functions a pointer can be: a set of names, or null when unknown.
-const resolving = new Map();
-function targetsOf(fnName, expression) {
-  if (expression[0] === 'i32.const') {
-    const name = table[Number(expression[1])];
-    if (!name) fail(`${fnName} calls the empty table slot ${expression[1]}`);
-    return new Set([name]);
+  for (const fn of functions.values()) {
+    fn.calls = fn.imported ? [] : callsOf(fn.body, types);
+    fn.written = fn.imported ? new Set() : writtenLocals(fn.body);
   }
-  if (expression[0] === 'local.get') {
-    const fn = functions.get(fnName);
-    const index = fn.paramNames.indexOf(expression[1]);
-    if (index < 0 || fn.written.has(expression[1]) || exported.has(fnName) || inTable.has(fnName)) return null;
-    const key = `${fnName} ${index}`;
-    if (resolving.has(key)) return resolving.get(key);
-    resolving.set(key, null);  // a cycle is unknown
-    let targets = new Set();
-    for (const site of callSitesOf.get(fnName) ?? []) {
-      const passed = site.args[index] && targetsOf(site.caller, site.args[index]);
-      if (!passed) {
-        targets = null;
-        break;
+  const callSitesOf = new Map();
+  for (const [name, fn] of functions) {
+    for (const call of fn.calls) {
+      if (call.kind !== 'call') continue;
+      if (!functions.has(call.callee)) fail(`${name} calls an unknown ${call.callee}`);
+      if (!callSitesOf.has(call.callee)) callSitesOf.set(call.callee, []);
+      callSitesOf.get(call.callee).push({ caller: name, args: call.args });
+    }
+  }
+
+  // The functions a pointer can be: a set of names, or null when unknown.
+  const resolving = new Map();
+  function targetsOf(fnName, expression) {
+    if (expression[0] === 'i32.const') {
+      const name = table[Number(expression[1])];
+      if (!name) fail(`${fnName} calls the empty table slot ${expression[1]}`);
+      return new Set([name]);
+    }
+    if (expression[0] === 'local.get') {
+      const fn = functions.get(fnName);
+      const index = fn.paramNames.indexOf(expression[1]);
+      if (index < 0 || fn.written.has(expression[1]) || exported.has(fnName) || inTable.has(fnName)) return null;
+      const key = `${fnName} ${index}`;
+      if (resolving.has(key)) return resolving.get(key);
+      resolving.set(key, null);  // a cycle is unknown
+      let targets = new Set();
+      for (const site of callSitesOf.get(fnName) ?? []) {
+        const passed = site.args[index] && targetsOf(site.caller, site.args[index]);
+        if (!passed) {
+          targets = null;
+          break;
+        }
+        passed.forEach((name) => targets.add(name));
       }
-      passed.forEach((name) => targets.add(name));
+      resolving.set(key, targets);
+      return targets;
     }
-    resolving.set(key, targets);
-    return targets;
+    return null;
   }
-  return null;
+
+  const callees = new Map();
+  for (const [name, fn] of functions) {
+    const reached = new Set();
+    for (const call of fn.calls) {
+      let signature = null;
+      let target = null;
+      if (call.kind === 'call') {
+        reached.add(call.callee);
+        signature = invokeSignature(unescapeName(call.callee));
+        if (signature === null || !functions.get(call.callee).imported) continue;
+        target = call.args[0];
+        if (!target) fail(`${name} calls ${call.callee} without a target`);
+      } else {
+        signature = call.signature;
+        target = call.target;
+      }
+      const targets = targetsOf(name, target);
+      if (targets) {
+        targets.forEach((t) => reached.add(t));
+      } else if (!LIBRARY_POINTERS.has(unescapeName(name))) {
+        (tableBySignature.get(signature) ?? []).forEach((t) => reached.add(t));
+      }
+    }
+    callees.set(name, reached);
+  }
+
+  const waiting = new Set();
+  for (const [name, field] of importFields) if (waitingFields.has(field)) waiting.add(name);
+  if (waiting.size !== waitingFields.size) fail('a waiting import of the glue is not imported by the program');
+  const callers = new Map();
+  for (const [name, reached] of callees) {
+    for (const callee of reached) {
+      if (!callers.has(callee)) callers.set(callee, new Set());
+      callers.get(callee).add(name);
+    }
+  }
+  const canWait = new Set(waiting);
+  const queue = [...waiting];
+  while (queue.length > 0) {
+    for (const caller of callers.get(queue.pop()) ?? []) {
+      if (!canWait.has(caller)) {
+        canWait.add(caller);
+        queue.push(caller);
+      }
+    }
+  }
+  const list = [...canWait].filter((name) => !functions.get(name).imported).map(unescapeName).sort();
+  if (!list.includes('main')) fail('main cannot wait: the waits were not found');
+  return list;
 }
 
-const callees = new Map();
-for (const [name, fn] of functions) {
-  const reached = new Set();
-  for (const call of fn.calls) {
-    let signature = null;
-    let target = null;
-    if (call.kind === 'call') {
-      reached.add(call.callee);
-      signature = invokeSignature(unescapeName(call.callee));
-      if (signature === null || !functions.get(call.callee).imported) continue;
-      target = call.args[0];
-      if (!target) fail(`${name} calls ${call.callee} without a target`);
-    } else {
-      signature = call.signature;
-      target = call.target;
+// The wasm without its names section, byte for byte otherwise.
+function withoutNames(bytes) {
+  const leb = (at) => {
+    let value = 0;
+    let shift = 0;
+    let byte;
+    do {
+      byte = bytes[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+    } while (byte & 0x80);
+    return [value, at];
+  };
+  const kept = [bytes.subarray(0, 8)];
+  let found = false;
+  for (let at = 8; at < bytes.length;) {
+    const [size, content] = leb(at + 1);
+    const end = content + size;
+    let named = false;
+    if (bytes[at] === 0) {
+      const [length, name] = leb(content);
+      named = Buffer.from(bytes.subarray(name, name + length)).toString() === 'name';
     }
-    const targets = targetsOf(name, target);
-    if (targets) {
-      targets.forEach((t) => reached.add(t));
-    } else if (!LIBRARY_POINTERS.has(unescapeName(name))) {
-      (tableBySignature.get(signature) ?? []).forEach((t) => reached.add(t));
-    }
+    if (named) found = true;
+    else kept.push(bytes.subarray(at, end));
+    at = end;
   }
-  callees.set(name, reached);
+  if (!found) fail('the program has no names section to check it by');
+  return Buffer.concat(kept);
 }
 
-const waiting = new Set();
-for (const [name, field] of importFields) if (waitingFields.has(field)) waiting.add(name);
-if (waiting.size !== waitingFields.size) fail('a waiting import of the glue is not imported by the program');
-const callers = new Map();
-for (const [name, reached] of callees) {
-  for (const callee of reached) {
-    if (!callers.has(callee)) callers.set(callee, new Set());
-    callers.get(callee).add(name);
-  }
+function check(wasmDis, probePath, listPath, programPath, outPath) {
+  const listed = readFileSync(listPath, 'utf8').split('\n').filter(Boolean);
+  const probe = new Set([...disassemble(wasmDis, probePath).functions.keys()].map(unescapeName));
+  const { functions } = disassemble(wasmDis, programPath);
+  const named = new Map([...functions].map(([name, fn]) => [unescapeName(name), fn]));
+  const newcomers = [...named.keys()].filter((name) => !probe.has(name));
+  if (newcomers.length > 0) fail(`the program has functions the probe has not: ${newcomers.slice(0, 5).join('; ')}`);
+  // The state of the unwinding is the global the rewriting's own
+  // asyncify_start_unwind sets to 1.
+  const start = named.get('asyncify_start_unwind');
+  const setsOne = (node) => isList(node) && ((node[0] === 'global.set' && isList(node[2]) &&
+    node[2][0] === 'i32.const' && node[2][1] === '1') ? node[1] : node.map(setsOne).find(Boolean));
+  const state = start && setsOne(start.body);
+  if (!state) fail('no state of the unwinding found in the program');
+  const reads = (node) => isList(node) && ((node[0] === 'global.get' && node[1] === state) || node.some(reads));
+  const missed = listed.filter((name) => !named.get(name) || !reads(named.get(name).body));
+  if (missed.length > 0) fail(`functions that can wait were not rewritten: ${missed.slice(0, 5).join('; ')}`);
+  writeFileSync(outPath, withoutNames(readFileSync(programPath)));
 }
-const canWait = new Set(waiting);
-const queue = [...waiting];
-while (queue.length > 0) {
-  for (const caller of callers.get(queue.pop()) ?? []) {
-    if (!canWait.has(caller)) {
-      canWait.add(caller);
-      queue.push(caller);
-    }
-  }
+
+const [mode, ...args] = process.argv.slice(2);
+if (mode === 'list' && args.length === 4) {
+  const [wasmDis, probePath, probeGlue, listPath] = args;
+  const list = functionsThatCanWait(disassemble(wasmDis, probePath), waitingImportFields(readFileSync(probeGlue, 'utf8')));
+  writeFileSync(listPath, `${list.join('\n')}\n`);
+} else if (mode === 'check' && args.length === 5) {
+  check(...args);
+} else {
+  fail('usage: node waiting_functions.mjs list WASM_DIS PROBE.wasm PROBE.js LIST.txt\n' +
+    '       node waiting_functions.mjs check WASM_DIS PROBE.wasm LIST.txt PROGRAM.wasm OUT.wasm');
 }
-const list = [...canWait].filter((name) => !functions.get(name).imported).map(unescapeName).sort();
-if (!list.includes('main')) fail('main cannot wait: the waits were not found');
-writeFileSync(outPath, `${list.join('\n')}\n`);
