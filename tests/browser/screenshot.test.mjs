@@ -176,7 +176,7 @@ test('blinking text and the cursor are drawn by the page in their two phases, no
 // The browser's own counts while the game waits with the cursor shown and a
 // blinking cell: style recalculations (its metrics), paints and tiles
 // rastered (its trace).
-test('while the game waits, at most one style recalculation and one paint per phase change, no tile rastered', async () => {
+test('while the game waits, at most one style recalculation per phase change, and no paint of the page', async () => {
   const page = await openGame(site, { program: 'kavelmir', random: 0x123456 });
   await waitForKeyWait(page);
   const frame = testFrame();
@@ -206,9 +206,9 @@ test('while the game waits, at most one style recalculation and one paint per ph
   // The cursor's 8.75 changes a second, the text's at every other one.
   assert.ok(changes >= 20 && changes <= 30, `${changes} phase changes in 3 s`);
   assert.ok(recalculated <= changes + 1, `${recalculated} style recalculations for ${changes} phase changes`);
-  // None of the page's tiles drawn again for them (as a focus ring around
-  // the canvas would have).
+  // The canvas alone shows them: no paint of the page, and none of the
+  // page's tiles drawn again (as a focus ring around the canvas would have).
   assert.ok(rastered <= 1, `tiles rastered in ${rastered} frames for ${changes} phase changes`);
-  assert.ok(paints <= changes + 1, `${paints} paints for ${changes} phase changes`);
+  assert.ok(paints <= 1, `${paints} paints for ${changes} phase changes`);
   await page.close();
 });
