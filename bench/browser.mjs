@@ -9,11 +9,14 @@
 // - the browser's CPU time (all its processes) while the game waits at the
 //   trade question with the cursor blinking, over 10 s, the median of 5 runs
 //   (alternating with the old folder's when given), each run shown with the
-//   phase changes the page drew and the frames the browser drew for them;
+//   phase changes the page drew and the frames the browser drew for them,
+//   and beside them the same for a page of nothing but the canvas and the
+//   cursor's timer, the browser's own floor;
 // - the travel banner: tick changes and seconds from the travel key to the
 //   next day's first frame, for ROUNDS journeys.
 // Build the folder first: ./play web, or cmake --preset web && cmake --build build/web
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser } from '../tests/browser/cdp.mjs';
@@ -106,6 +109,28 @@ async function framesDrawn(page) {
     .flatMap((event) => event.params.value).filter((event) => event.name === 'Display::DrawAndSwap').length;
 }
 
+// The browser's own floor beside the edition: a page of nothing but a
+// canvas of the screen's size, scaled and desynchronized as the edition's,
+// and a timer drawing a cursor's 16 pixels on and off at the cursor's rate.
+function floorFolder() {
+  const site = mkdtempSync(join(tmpdir(), 'kavelmir-floor-'));
+  writeFileSync(join(site, 'kavelmir.html'), '<!doctype html><meta charset="utf-8"><link rel="stylesheet" ' +
+    'href="floor.css"><div id="area"><canvas width="640" height="400"></canvas></div><script src="floor.js"></script>');
+  writeFileSync(join(site, 'floor.css'), 'html, body { margin: 0; height: 100%; background: #000; } ' +
+    '#area { position: relative; height: 100%; overflow: hidden; } ' +
+    'canvas { position: absolute; left: 67px; width: 666px; height: 416px; image-rendering: pixelated; }');
+  writeFileSync(join(site, 'floor.js'), `const context = document.querySelector('canvas')
+      .getContext('2d', { alpha: false, desynchronized: true });
+    context.fillStyle = '#aaaaaa';
+    context.fillRect(0, 0, 640, 400);
+    window.kavelmirPage = { blinkCounts: { draws: 0 } };
+    setInterval(() => {
+      context.fillStyle = ++kavelmirPage.blinkCounts.draws % 2 ? '#000000' : '#aaaaaa';
+      context.fillRect(88, 109, 8, 2);
+    }, 8000 / 70);`);
+  return site;
+}
+
 const sites = [['new', folder], ...(oldFolder ? [['old', oldFolder]] : [])];
 const servers = new Map();
 for (const [name, site] of sites) {
@@ -148,14 +173,19 @@ try {
   // changes meanwhile (a day can open with news that waits with no cursor:
   // the page then draws nothing and costs next to nothing) and the browser
   // drew frames for them (a trace of 1 s after the 10 s).
+  // The floor page alternates with them.
   const cpu = new Map();
   const cpuRuns = 5;
+  const floor = floorFolder();
+  const floorServer = await serveFolder(floor, 0);
+  const cpuSites = [...sites.map(([name]) => [name, servers.get(name).base]),
+    ['the floor page', `http://127.0.0.1:${floorServer.address().port}`]];
   for (let run = 0, tries = 0; run < cpuRuns && tries < 4 * cpuRuns; ++tries) {
     const measured = [];
-    for (const [name] of sites) {
+    for (const [name, base] of cpuSites) {
       const page = await browser.newPage();
-      await page.navigate(`${servers.get(name).base}/kavelmir.html`);
-      if (await toTradeQuestion(page)) {
+      await page.navigate(`${base}/kavelmir.html`);
+      if (name === 'the floor page' || await toTradeQuestion(page)) {
         await sleep(1000);
         const [before, phasesBefore] = [browserCpu(browser.pid), await blinkDraws(page)];
         await sleep(10000);
@@ -166,7 +196,7 @@ try {
       await page.close();
     }
     const drawn = ([, { phases, frames }]) => phases >= 80 && frames >= 5;
-    if (measured.length < sites.length || !measured.every(drawn)) continue;
+    if (measured.length < cpuSites.length || !measured.every(drawn)) continue;
     for (const [name, value] of measured) cpu.set(name, [...(cpu.get(name) ?? []), value]);
     ++run;
   }
@@ -177,6 +207,8 @@ try {
       `${values.map((value) => value.phases).join(', ')}; frames in 1 s after ${values.map((value) => value.frames).join(', ')}`);
   }
   if (cpu.size === 0) console.log('browser CPU at the trade question: no run reached it with the cursor blinking');
+  floorServer.close();
+  rmSync(floor, { recursive: true, force: true });
   console.log('');
 
   // The travel banner: from the travel key to the next day's first frame,
