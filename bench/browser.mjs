@@ -7,16 +7,20 @@
 //   ROUNDS page loads (10 by default), against OLD_SITE_FOLDER's in the same
 //   run, the two alternating, when given;
 // - the browser's CPU time (all its processes) while the game waits at the
-//   trade question, over 10 s, the median of 5 runs (alternating with the
-//   old folder's when given);
+//   trade question with the cursor blinking, over 10 s, the median of 5 runs
+//   (alternating with the old folder's when given), each run shown with the
+//   phase changes the page drew and the frames the browser drew for them,
+//   and beside them the same for a page of nothing but the canvas and the
+//   cursor's timer, the browser's own floor;
 // - the travel banner: tick changes and seconds from the travel key to the
 //   next day's first frame, for ROUNDS journeys.
 // Build the folder first: ./play web, or cmake --preset web && cmake --build build/web
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { launchBrowser } from '../tests/browser/cdp.mjs';
-import { browserKeyFor, pressKey, typeKeys, waitForKeyWait } from '../tests/browser/support.mjs';
+import { browserKeyFor, pressKey, readScreen, rowText, typeKeys, waitForKeyWait } from '../tests/browser/support.mjs';
 import { serveFolder } from '../web/serve.mjs';
 
 const folder = process.argv[2] ?? 'build/web/site';
@@ -80,6 +84,53 @@ function cpuBetween(before, after) {
   return total;
 }
 
+// Presses Space until the game asks the trade question with the cursor
+// shown: the start screen, then any news of the first day.
+async function toTradeQuestion(page) {
+  for (let key = 0; key < 6; ++key) {
+    await typeKeys(page, [' ']);
+    const screen = await readScreen(page);
+    if (screen.cursor.visible && rowText(screen, 24).includes('Will you')) return true;
+  }
+  return false;
+}
+// How often the page has drawn a phase change of what blinks.
+const blinkDraws = (page) => page.evaluate('kavelmirPage.blinkCounts?.draws ?? -1');
+// The frames the browser's display compositor draws in 1 s (a trace; the
+// page is the browser's only one).
+async function framesDrawn(page) {
+  const complete = page.nextEvent('Tracing.tracingComplete');
+  const from = page.events.length;
+  await page.send('Tracing.start', { categories: 'viz', transferMode: 'ReportEvents' });
+  await sleep(1000);
+  await page.send('Tracing.end');
+  await complete;
+  return page.events.slice(from).filter((event) => event.method === 'Tracing.dataCollected')
+    .flatMap((event) => event.params.value).filter((event) => event.name === 'Display::DrawAndSwap').length;
+}
+
+// The browser's own floor beside the edition: a page of nothing but a
+// canvas of the screen's size, scaled and desynchronized as the edition's,
+// and a timer drawing a cursor's 16 pixels on and off at the cursor's rate.
+function floorFolder() {
+  const site = mkdtempSync(join(tmpdir(), 'kavelmir-floor-'));
+  writeFileSync(join(site, 'kavelmir.html'), '<!doctype html><meta charset="utf-8"><link rel="stylesheet" ' +
+    'href="floor.css"><div id="area"><canvas width="640" height="400"></canvas></div><script src="floor.js"></script>');
+  writeFileSync(join(site, 'floor.css'), 'html, body { margin: 0; height: 100%; background: #000; } ' +
+    '#area { position: relative; height: 100%; overflow: hidden; } ' +
+    'canvas { position: absolute; left: 67px; width: 666px; height: 416px; image-rendering: pixelated; }');
+  writeFileSync(join(site, 'floor.js'), `const context = document.querySelector('canvas')
+      .getContext('2d', { alpha: false, desynchronized: true });
+    context.fillStyle = '#aaaaaa';
+    context.fillRect(0, 0, 640, 400);
+    window.kavelmirPage = { blinkCounts: { draws: 0 } };
+    setInterval(() => {
+      context.fillStyle = ++kavelmirPage.blinkCounts.draws % 2 ? '#000000' : '#aaaaaa';
+      context.fillRect(88, 109, 8, 2);
+    }, 8000 / 70);`);
+  return site;
+}
+
 const sites = [['new', folder], ...(oldFolder ? [['old', oldFolder]] : [])];
 const servers = new Map();
 for (const [name, site] of sites) {
@@ -117,24 +168,47 @@ try {
   }
   console.log('');
 
-  // The browser's CPU while the game waits at the trade question.
+  // The browser's CPU while the game waits at the trade question, the
+  // cursor blinking: a run counts only when the page drew the cursor's phase
+  // changes meanwhile (a day can open with news that waits with no cursor:
+  // the page then draws nothing and costs next to nothing) and the browser
+  // drew frames for them (a trace of 1 s after the 10 s).
+  // The floor page alternates with them.
   const cpu = new Map();
-  for (let run = 0; run < 5; ++run) {
-    for (const [name] of sites) {
+  const cpuRuns = 5;
+  const floor = floorFolder();
+  const floorServer = await serveFolder(floor, 0);
+  const cpuSites = [...sites.map(([name]) => [name, servers.get(name).base]),
+    ['the floor page', `http://127.0.0.1:${floorServer.address().port}`]];
+  for (let run = 0, tries = 0; run < cpuRuns && tries < 4 * cpuRuns; ++tries) {
+    const measured = [];
+    for (const [name, base] of cpuSites) {
       const page = await browser.newPage();
-      await page.navigate(`${servers.get(name).base}/kavelmir.html`);
-      await typeKeys(page, [' ']);
-      await sleep(1000);
-      const before = browserCpu(browser.pid);
-      await sleep(10000);
-      cpu.set(name, [...(cpu.get(name) ?? []), cpuBetween(before, browserCpu(browser.pid))]);
+      await page.navigate(`${base}/kavelmir.html`);
+      if (name === 'the floor page' || await toTradeQuestion(page)) {
+        await sleep(1000);
+        const [before, phasesBefore] = [browserCpu(browser.pid), await blinkDraws(page)];
+        await sleep(10000);
+        const seconds = cpuBetween(before, browserCpu(browser.pid));
+        const phases = (await blinkDraws(page)) - phasesBefore;
+        measured.push([name, { seconds, phases, frames: await framesDrawn(page) }]);
+      }
       await page.close();
     }
+    const drawn = ([, { phases, frames }]) => phases >= 80 && frames >= 5;
+    if (measured.length < cpuSites.length || !measured.every(drawn)) continue;
+    for (const [name, value] of measured) cpu.set(name, [...(cpu.get(name) ?? []), value]);
+    ++run;
   }
   for (const [name, values] of cpu) {
-    console.log(`browser CPU at the trade question (${name}): ${median(values).toFixed(2)} s per 10 s, median of ` +
-      `${values.length} (${values.map((value) => value.toFixed(2)).join(', ')})`);
+    const seconds = values.map((value) => value.seconds);
+    console.log(`browser CPU at the trade question (${name}): ${median(seconds).toFixed(2)} s per 10 s, median of ` +
+      `${values.length} (${seconds.map((value) => value.toFixed(2)).join(', ')}); phase changes drawn ` +
+      `${values.map((value) => value.phases).join(', ')}; frames in 1 s after ${values.map((value) => value.frames).join(', ')}`);
   }
+  if (cpu.size === 0) console.log('browser CPU at the trade question: no run reached it with the cursor blinking');
+  floorServer.close();
+  rmSync(floor, { recursive: true, force: true });
   console.log('');
 
   // The travel banner: from the travel key to the next day's first frame,

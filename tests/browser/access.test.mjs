@@ -24,10 +24,12 @@ async function focusedControl(page) {
   const { focused } = await readPage(page);
   const ring = await page.evaluate(`(() => {
     const focused = document.activeElement;
-    const shown = focused.id === 'game-keys' ? document.getElementById('screen-area') :
-      focused.id === 'import' ? focused.closest('label') : focused;
-    const style = getComputedStyle(shown);
-    return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+    // The game's field is unseen: the screen's room shows its ring, on a box of its own.
+    const [shown, part] = focused.id === 'game-keys' ? [document.getElementById('screen-area'), '::before'] :
+      [focused.id === 'import' ? focused.closest('label') : focused, null];
+    const style = getComputedStyle(shown, part);
+    return (part === null || style.content !== 'none') && style.outlineStyle !== 'none' &&
+      parseFloat(style.outlineWidth) >= 2;
   })()`);
   return { ...focused, ring };
 }

@@ -174,8 +174,9 @@ test('blinking text and the cursor are drawn by the page in their two phases, no
   });
 
 // The browser's own counts while the game waits with the cursor shown and a
-// blinking cell: style recalculations (its metrics) and paints (its trace).
-test('while the game waits, at most one style recalculation and one paint per phase change', async () => {
+// blinking cell: style recalculations (its metrics), paints and tiles
+// rastered (its trace).
+test('while the game waits, at most one style recalculation per phase change, and no paint of the page', async () => {
   const page = await openGame(site, { program: 'kavelmir', random: 0x123456 });
   await waitForKeyWait(page);
   const frame = testFrame();
@@ -186,18 +187,28 @@ test('while the game waits, at most one style recalculation and one paint per ph
     .find((metric) => metric.name === 'RecalcStyleCount').value;
   const phases = () => page.evaluate('kavelmirPage.blinkCounts.draws');
   const [recalcsBefore, phasesBefore] = [await recalcs(), await phases()];
-  await page.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  await page.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline',
+    transferMode: 'ReportEvents' });
   await new Promise((resolve) => setTimeout(resolve, 3000));
   const complete = page.nextEvent('Tracing.tracingComplete');
   await page.send('Tracing.end');
   await complete;
   const changes = (await phases()) - phasesBefore;
   const recalculated = (await recalcs()) - recalcsBefore;
-  const paints = page.events.filter((event) => event.method === 'Tracing.dataCollected')
-    .flatMap((event) => event.params.value).filter((event) => event.name === 'PrePaint').length;
+  const traced = page.events.filter((event) => event.method === 'Tracing.dataCollected')
+    .flatMap((event) => event.params.value);
+  const paints = traced.filter((event) => event.name === 'PrePaint').length;
+  // The frames in which tiles of the page were rastered (in the page's
+  // process: the browser draws its own window's bar too).
+  const pageProcess = traced.find((event) => event.args?.data?.functionName === 'drawPhases')?.pid;
+  const rastered = new Set(traced.filter((event) => event.name === 'RasterTask' && event.pid === pageProcess)
+    .map((event) => event.args.tileData?.sourceFrameNumber)).size;
   // The cursor's 8.75 changes a second, the text's at every other one.
   assert.ok(changes >= 20 && changes <= 30, `${changes} phase changes in 3 s`);
   assert.ok(recalculated <= changes + 1, `${recalculated} style recalculations for ${changes} phase changes`);
-  assert.ok(paints <= changes + 1, `${paints} paints for ${changes} phase changes`);
+  // The canvas alone shows them: no paint of the page, and none of the
+  // page's tiles drawn again (as a focus ring around the canvas would have).
+  assert.ok(rastered <= 1, `tiles rastered in ${rastered} frames for ${changes} phase changes`);
+  assert.ok(paints <= 1, `${paints} paints for ${changes} phase changes`);
   await page.close();
 });

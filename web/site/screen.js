@@ -33,7 +33,9 @@ export function screenScale(width, height) {
 }
 
 export function makeScreen(canvas) {
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: a blink's drawing goes to the screen by itself, without
+  // a frame of the whole page (style, paint, commit) each time.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const cells = new Uint8Array(2 * COLUMNS * ROWS);
   const cursor = { row: 1, column: 1, visible: false };
   // Both phases of the text: `on` with every glyph, `off` with blinking
