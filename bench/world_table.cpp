@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -176,6 +177,11 @@ void boardReads(unsigned short port) {
 }
 
 }  // namespace
+
+// A world program that ends badly under the benchmark is said, not hidden.
+void kavelmir::world::test::reportBadEnd(const std::string& what) {
+    std::fprintf(stderr, "world_table: %s\n", what.c_str());
+}
 
 int main() {
     const std::string game = wholeGame("43200");

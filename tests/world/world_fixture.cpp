@@ -76,7 +76,7 @@ Process::~Process() {
         // is the test's failure.
         const bool endedWell = WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM;
         if (!endedWell) {
-            ADD_FAILURE() << "the world table's program ended badly when asked to stop: status " << status;
+            reportBadEnd("the world table's program ended badly when asked to stop: status " + std::to_string(status));
         }
     }
     if (output_ >= 0) {
@@ -221,18 +221,5 @@ std::pair<std::string, std::string> bearer(const std::string& secret) { return {
 Reply submit(unsigned short port, const std::string& secret, const std::string& recording) {
     return request(port, {"POST", "/v1/runs", recording, {bearer(secret), {"Content-Type", "text/plain"}}, {}});
 }
-
-Service* OneServicePerSuite::service = nullptr;
-
-void OneServicePerSuite::SetUpTestSuite() {
-    service = new Service({"--claims-per-minute=100000", "--runs-per-minute=100000"});
-}
-
-void OneServicePerSuite::TearDownTestSuite() {
-    delete service;
-    service = nullptr;
-}
-
-unsigned short OneServicePerSuite::port() { return service->port(); }
 
 }  // namespace kavelmir::world::test

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace kavelmir::world::test {
 
 // The environment with_world.sh gives: the program and the roles' connections.
@@ -89,16 +87,9 @@ std::pair<std::string, std::string> bearer(const std::string& secret);
 // `recording` submitted as the player whose secret is `secret`.
 Reply submit(unsigned short port, const std::string& secret, const std::string& recording);
 
-// One service for a whole suite, its rate limits raised so that the suite's
-// many players and runs are never refused for their number.
-class OneServicePerSuite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    static unsigned short port();
-
-private:
-    static Service* service;
-};
+// Told of a program that ended badly when it was asked to stop (a
+// sanitizer's finding at its end included): defined by what the fixture is
+// linked into, the tests failing, the benchmark saying so.
+void reportBadEnd(const std::string& what);
 
 }  // namespace kavelmir::world::test

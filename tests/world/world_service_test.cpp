@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
-#include "tests/world/world_fixture.hpp"
+#include "tests/world/world_suite.hpp"
 
 namespace kavelmir::world::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/recording/seed.hpp"
 #include "engine/state/draws.hpp"
 #include "support/whole_game.hpp"
-#include "tests/world/world_fixture.hpp"
+#include "tests/world/world_suite.hpp"
 #include "themes/theme.hpp"
 #include "verify/verify.hpp"
 #include "world/store.hpp"
