@@ -15,6 +15,8 @@ const full = `IDBObjectStore.prototype.put = function () {
 
 const cannotStart = [
   ['no WebAssembly', 'delete globalThis.WebAssembly;', /cannot start: this browser does not run WebAssembly/],
+  ['a program that does not compile', `WebAssembly.compileStreaming = WebAssembly.compile = () =>
+    Promise.reject(new WebAssembly.CompileError('not a program'));`, /cannot start: its program could not be loaded\./],
 ];
 const startsAnyway = [['storage blocked', blocked], ['storage full', full]];
 
@@ -101,4 +103,26 @@ test('the pages allow only the site\'s own scripts', async () => {
   })`);
   assert.equal(ran, false);
   await page.close();
+});
+
+test('a font that comes only after the game\'s first frame is drawn all the same', async () => {
+  // A profile of its own: no worker answers for the network here.
+  const { browserContextId } = await site.browser.send('Target.createBrowserContext');
+  const page = await site.browser.newPage({ context: browserContextId });
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: '*pc8x16.font' }] });
+  const held = page.nextEvent('Fetch.requestPaused');
+  await page.send('Page.navigate', { url: `${site.base}/kavelmir.html` });
+  const { requestId } = await held;
+  await page.waitFor('kavelmirPage.framesShown > 0');
+  const lit = `(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let at = 0; at < pixels.length; at += 4) if (pixels[at] || pixels[at + 1] || pixels[at + 2]) return true;
+    return false;
+  })()`;
+  assert.equal(await page.evaluate(lit), false, 'nothing drawn without the font');
+  await page.send('Fetch.continueRequest', { requestId });
+  await page.waitFor(lit);
+  await page.close();
+  await site.browser.send('Target.disposeBrowserContext', { browserContextId });
 });
