@@ -105,14 +105,27 @@ test('the pages allow only the site\'s own scripts', async () => {
   await page.close();
 });
 
-test('a font that comes only after the game\'s first frame is drawn all the same', async () => {
-  // A profile of its own: no worker answers for the network here.
+// A page of kavelmir in a profile of its own (no worker answers there) with
+// the site's file `name` held back until `release` is called.
+async function openHolding(name) {
   const { browserContextId } = await site.browser.send('Target.createBrowserContext');
   const page = await site.browser.newPage({ context: browserContextId });
-  await page.send('Fetch.enable', { patterns: [{ urlPattern: '*pc8x16.font' }] });
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: `*${name}` }] });
   const held = page.nextEvent('Fetch.requestPaused');
   await page.send('Page.navigate', { url: `${site.base}/kavelmir.html` });
   const { requestId } = await held;
+  return {
+    page,
+    release: () => page.send('Fetch.continueRequest', { requestId }),
+    async done() {
+      await page.close();
+      await site.browser.send('Target.disposeBrowserContext', { browserContextId });
+    },
+  };
+}
+
+test('a font that comes only after the game\'s first frame is drawn all the same', async () => {
+  const { page, release, done } = await openHolding('pc8x16.font');
   await page.waitFor('kavelmirPage.framesShown > 0');
   const lit = `(() => {
     const canvas = document.getElementById('screen');
@@ -121,8 +134,18 @@ test('a font that comes only after the game\'s first frame is drawn all the same
     return false;
   })()`;
   assert.equal(await page.evaluate(lit), false, 'nothing drawn without the font');
-  await page.send('Fetch.continueRequest', { requestId });
+  await release();
   await page.waitFor(lit);
-  await page.close();
-  await site.browser.send('Target.disposeBrowserContext', { browserContextId });
+  await done();
+});
+
+test('the page\'s modules may run before its first script is in: the game starts all the same', async () => {
+  const { page, release, done } = await openHolding('program_setup.js');
+  await page.waitFor("typeof kavelmirPage === 'object'");
+  assert.equal(await page.evaluate('kavelmirPage.framesShown'), 0, 'no program yet');
+  await release();
+  await page.waitFor('kavelmirPage.waitingForKey');
+  assert.equal(await page.evaluate('kavelmirPage.running'), true);
+  assert.ok(await page.evaluate('kavelmirPage.framesShown') > 0, 'the game\'s screen');
+  await done();
 });

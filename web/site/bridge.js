@@ -57,10 +57,11 @@ export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1
   };
 }
 
-// Hands the program (started by program_setup.js, whichever of the two
-// comes first) `calls` as its device; `hooks` are the runtime's: preRun
-// (which may return a promise the start waits for), onExit, onAbort, and
-// `failed` for a program that could not be loaded.
+// Hands the program (started by program_setup.js; the page runs that script
+// and its modules as soon as each is in, in either order) `calls` as its
+// device; `hooks` are the runtime's: preRun (which may return a promise the
+// start waits for), onExit, onAbort, and `failed` for a program that could
+// not be loaded.
 export function startProgram(calls, { preRun, onExit, onAbort, failed }) {
   const Module = window.Module ??= {};
   Module.kavelmirPage = calls;
