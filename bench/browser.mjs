@@ -139,11 +139,12 @@ for (const [name, site] of sites) {
 }
 const browser = await launchBrowser();
 try {
-  // Navigation to the first frame: a first visit in a fresh profile, then a
-  // repeat visit in the same one.
+  // Navigation to the first frame (the moment the program hands it over,
+  // as the old page's hook takes it): a first visit in a fresh profile, then
+  // a repeat visit in the same one. The folders take turns at going first.
   const firstFrame = new Map();
   for (let round = 0; round < rounds; ++round) {
-    for (const [name] of sites) {
+    for (const [name] of round % 2 === 0 ? sites : [...sites].reverse()) {
       for (const program of ['kavelmir', 'gravolta']) {
         const { browserContextId } = await browser.send('Target.createBrowserContext');
         for (const visit of ['first', 'repeat']) {

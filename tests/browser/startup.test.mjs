@@ -15,6 +15,8 @@ const full = `IDBObjectStore.prototype.put = function () {
 
 const cannotStart = [
   ['no WebAssembly', 'delete globalThis.WebAssembly;', /cannot start: this browser does not run WebAssembly/],
+  ['a program that does not compile', `WebAssembly.compileStreaming = WebAssembly.compile = () =>
+    Promise.reject(new WebAssembly.CompileError('not a program'));`, /cannot start: its program could not be loaded\./],
 ];
 const startsAnyway = [['storage blocked', blocked], ['storage full', full]];
 
@@ -101,4 +103,49 @@ test('the pages allow only the site\'s own scripts', async () => {
   })`);
   assert.equal(ran, false);
   await page.close();
+});
+
+// A page of kavelmir in a profile of its own (no worker answers there) with
+// the site's file `name` held back until `release` is called.
+async function openHolding(name) {
+  const { browserContextId } = await site.browser.send('Target.createBrowserContext');
+  const page = await site.browser.newPage({ context: browserContextId });
+  await page.send('Fetch.enable', { patterns: [{ urlPattern: `*${name}` }] });
+  const held = page.nextEvent('Fetch.requestPaused');
+  await page.send('Page.navigate', { url: `${site.base}/kavelmir.html` });
+  const { requestId } = await held;
+  return {
+    page,
+    release: () => page.send('Fetch.continueRequest', { requestId }),
+    async done() {
+      await page.close();
+      await site.browser.send('Target.disposeBrowserContext', { browserContextId });
+    },
+  };
+}
+
+test('a font that comes only after the game\'s first frame is drawn all the same', async () => {
+  const { page, release, done } = await openHolding('pc8x16.font');
+  await page.waitFor('kavelmirPage.framesShown > 0');
+  const lit = `(() => {
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    for (let at = 0; at < pixels.length; at += 4) if (pixels[at] || pixels[at + 1] || pixels[at + 2]) return true;
+    return false;
+  })()`;
+  assert.equal(await page.evaluate(lit), false, 'nothing drawn without the font');
+  await release();
+  await page.waitFor(lit);
+  await done();
+});
+
+test('the page\'s modules may run before its first script is in: the game starts all the same', async () => {
+  const { page, release, done } = await openHolding('program_setup.js');
+  await page.waitFor("typeof kavelmirPage === 'object'");
+  assert.equal(await page.evaluate('kavelmirPage.framesShown'), 0, 'no program yet');
+  await release();
+  await page.waitFor('kavelmirPage.waitingForKey');
+  assert.equal(await page.evaluate('kavelmirPage.running'), true);
+  assert.ok(await page.evaluate('kavelmirPage.framesShown') > 0, 'the game\'s screen');
+  await done();
 });

@@ -18,8 +18,10 @@ export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1
   return {
     edition: () => edition,
     show(cells, row, column, visible) {
+      // When the program handed the frame over, before the page draws it.
+      const at = performance.now();
       screen.show(cells, row, column, visible);
-      events.frame();
+      events.frame(at);
     },
     takeKey: () => keys.take(),
     waitKey() {
@@ -55,12 +57,13 @@ export function makeDeviceCalls({ edition, screen, keys, flock, randomState = -1
   };
 }
 
-// Hands the program (started by program_setup.js and program.js from the
-// page itself) `calls` as its device; `hooks` are the runtime's: preRun
-// (which may return a promise the start waits for), onExit, onAbort, and
-// `failed` for a program that could not be loaded.
+// Hands the program (started by program_setup.js; the page runs that script
+// and its modules as soon as each is in, in either order) `calls` as its
+// device; `hooks` are the runtime's: preRun (which may return a promise the
+// start waits for), onExit, onAbort, and `failed` for a program that could
+// not be loaded.
 export function startProgram(calls, { preRun, onExit, onAbort, failed }) {
-  const { Module } = window;
+  const Module = window.Module ??= {};
   Module.kavelmirPage = calls;
   Module.onExit = onExit;
   Module.onAbort = onAbort;

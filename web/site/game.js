@@ -107,13 +107,15 @@ export function startGame({ program, database, randomState = -1, today = null, w
   listenToKeyboard(keys, element('typing'));
   makeTouchRow(element('touch-keys'), keys, element('typing'));
   fitToRoom(screen);
-  const store = makeTableStore(database);
+  const store = makeTableStore(database, window.Module?.tableStore ?? null);
   offerTableFiles(store);
-  navigator.storage?.persist?.().catch(() => {});
 
   let running = null;
   let stopReason = '';
   let framesShown = 0;
+  // The font goes to the screen with the game's first frame: an empty screen
+  // is not drawn.
+  let font = null;
   const started = { firstFrameAt: null, firstWaitAt: null };
   let table = null;
   const cannotStart = (why) => {
@@ -125,12 +127,16 @@ export function startGame({ program, database, randomState = -1, today = null, w
   element('restart').addEventListener('click', () => location.reload());
 
   const events = {
-    frame() {
+    frame(at) {
       access.frame(screen.cells);
       if (++framesShown > 1) return;
-      started.firstFrameAt = performance.now();
+      started.firstFrameAt = at;
+      if (font !== null) screen.setFont(font);
       // Set up for offline play once the game is on the screen, not before.
-      setTimeout(keepForOffline, 0);
+      setTimeout(() => {
+        keepForOffline();
+        navigator.storage?.persist?.().catch(() => {});
+      }, 0);
     },
     wait() {
       if (started.firstWaitAt === null) started.firstWaitAt = performance.now();
@@ -168,8 +174,10 @@ export function startGame({ program, database, randomState = -1, today = null, w
   fetch('pc8x16.font').then((response) => {
     if (!response.ok) throw new Error(response.statusText);
     return response.arrayBuffer();
-  }).then((buffer) => screen.setFont(new Uint8Array(buffer)))
-    .catch(() => cannotStart('its font could not be loaded.'));
+  }).then((buffer) => {
+    font = new Uint8Array(buffer);
+    if (framesShown > 0) screen.setFont(font);
+  }).catch(() => cannotStart('its font could not be loaded.'));
   const loading = loadTable(store);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') table?.storeNow();

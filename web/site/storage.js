@@ -16,6 +16,8 @@ const KEPT_NAME = new RegExp(`^${SCORE_FILE.replace(/\./g, '\\.')}\\.bad(?:\\.(\
 const keptNumber = (name) => Number(KEPT_NAME.exec(name)?.[1] ?? 0);
 const keptName = (number) => `${SCORE_FILE}.bad${number === 0 ? '' : `.${number}`}`;
 
+const isKeptName = (key) => typeof key === 'string' && KEPT_NAME.test(key);
+
 export const isTable = (value) => value instanceof Uint8Array && value.length === SCORE_FILE_SIZE;
 // An empty value is no table, as an empty file is (an earlier version
 // stored one where the game had only made sure it could save).
@@ -33,9 +35,14 @@ const requestDone = (request) => new Promise((resolve, reject) => {
   request.onerror = () => reject(request.error);
 });
 
-// The store of a database `name`: the real pages use one, the test page its own.
-export function makeTableStore(name) {
-  let opening = null;
+// The store of a database `name`: the real pages use one, the test page its
+// own. `early` is the store as the page opened and read it before its
+// modules came (program_setup.js), taken only when it is this very store.
+export function makeTableStore(name, early = null) {
+  const ours = early !== null && early.name === name && early.store === STORE && early.file === SCORE_FILE;
+  let opening = ours ? early.database : null;
+  let firstRead = ours ? early.read : null;
+  opening?.catch(() => { opening = null; });
   function database() {
     if (opening === null) {
       opening = new Promise((resolve, reject) => {
@@ -49,7 +56,8 @@ export function makeTableStore(name) {
     return opening;
   }
   // One transaction: `work` makes its requests on the store; resolves with
-  // its result once the transaction has committed.
+  // its result once the transaction has committed (a read as soon as its
+  // requests have answered: it has nothing to commit).
   async function transact(mode, work) {
     const transaction = (await database()).transaction(STORE, mode);
     const committed = new Promise((resolve, reject) => {
@@ -57,14 +65,24 @@ export function makeTableStore(name) {
       transaction.onabort = () => reject(transaction.error ?? new DOMException('aborted', 'AbortError'));
     });
     const result = work(transaction.objectStore(STORE));
+    if (mode === 'readonly') {
+      committed.catch(() => {});
+      return result;
+    }
     const [value] = await Promise.all([result, committed]);
     return value;
   }
-  const keptNames = (store) => requestDone(store.getAllKeys())
-    .then((keys) => keys.filter((key) => typeof key === 'string' && KEPT_NAME.test(key)));
+  const keptNames = (store) => requestDone(store.getAllKeys()).then((keys) => keys.filter(isKeptName));
 
   return {
     lockName: `${name}/${SCORE_FILE}`,
+    // What the page read at its start, { value, keys }, once; null when it
+    // read nothing.
+    takeFirstRead() {
+      const read = firstRead;
+      firstRead = null;
+      return read;
+    },
     read: () => transact('readonly', (store) => requestDone(store.get(SCORE_FILE))),
     write: (bytes) => transact('readwrite', (store) => requestDone(store.put(new Uint8Array(bytes), SCORE_FILE))),
     readNamed: (file) => transact('readonly', (store) => requestDone(store.get(file))),
@@ -113,13 +131,16 @@ function legacyValue() {
 export async function loadTable(store) {
   const result = { table: null, kept: [], damaged: null, stored: true };
   try {
-    let value = await store.read();
+    const first = await store.takeFirstRead()?.catch(() => null) ?? null;
+    let value = first === null ? await store.read() : first.value;
+    let keys = first?.keys ?? null;
     if (isEmpty(value)) {
       value = undefined;
       const legacy = legacyValue();
       if (legacy !== null) {
         if (isTable(legacy)) await store.write(legacy);
         else if (!isEmpty(legacy)) result.damaged = await store.keepAside(bytesOf(legacy), false);
+        keys = null;
         value = isTable(legacy) ? legacy : undefined;
         // Only once the new store has it.
         try { localStorage.removeItem(LEGACY_KEY); } catch { /* blocked: tried again at the next start */ }
@@ -127,9 +148,10 @@ export async function loadTable(store) {
     } else if (!isTable(value)) {
       result.damaged = await store.keepAside(bytesOf(value), true);
       value = undefined;
+      keys = null;
     }
     result.table = value ?? null;
-    result.kept = await store.keptNames();
+    result.kept = keys === null ? await store.keptNames() : keys.filter(isKeptName);
   } catch {
     result.stored = false;
   }

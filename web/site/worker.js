@@ -11,6 +11,16 @@ const scope = new URL(self.registration.scope);
 const ours = new Map(FILES.map(([name, hash]) => [new URL(name, scope).href, hash]));
 const START = new URL('index.html', scope).href;
 
+// The build's cache, opened once for all the files a page asks for.
+let opened = null;
+const buildCache = () => {
+  opened ??= caches.open(CACHE).catch((error) => {
+    opened = null;
+    throw error;
+  });
+  return opened;
+};
+
 self.addEventListener('install', (event) => {
   // Each file checked against the build's own hash: a file of another build
   // (a rebuild while this one is fetched) fails the whole install.
@@ -40,6 +50,5 @@ self.addEventListener('fetch', (event) => {
   url.hash = '';
   const file = url.href === scope.href ? START : url.href;
   if (!ours.has(file)) return;  // not the site's: the network's, untouched
-  event.respondWith(caches.open(CACHE).then((cache) => cache.match(file))
-    .then((cached) => cached ?? fetch(request)));
+  event.respondWith(buildCache().then((cache) => cache.match(file)).then((cached) => cached ?? fetch(request)));
 });
