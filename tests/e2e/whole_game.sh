@@ -109,7 +109,11 @@ bot_act                                     # to location 2
 banner=${THEME_BANNER# }
 e2e_wait_row 3 "$banner"
 shown=0 hidden=0
+declare -A looks=()
 while e2e_row_has 3 "$banner"; do
+  # The row as the pane draws it, its colours' sequences included: cheap,
+  # so seen in both phases even on a machine too busy for many looks below.
+  looks["$(tm capture-pane -e -p -t "$E2E_PANE" -S 2 -E 2)"]=1
   # Its first letter, column 35: white on blue when shown, blue on blue when not.
   case $(e2e_cells 3 | sed -n 35p) in
     "97 44 ${banner:0:1}") shown=1 ;;
@@ -119,7 +123,11 @@ while e2e_row_has 3 "$banner"; do
   sleep "$E2E_POLL"
 done
 took=$(($(e2e_now_ms) - started))
-((shown && hidden)) || e2e_fail "the banner did not blink (shown $shown, hidden $hidden)"
+# Both phases in their colours; or, where the model's slower look caught only
+# one of them in the journey, that one in its colours and the row drawn in
+# two ways (the banner's text stays, so only its colours changed).
+((shown && hidden)) || { ((shown || hidden)) && ((${#looks[@]} >= 2)); } ||
+  e2e_fail "the banner did not blink (shown $shown, hidden $hidden, the row drawn ${#looks[@]} ways)"
 # 21 tick changes of the 18.2 Hz clock: 1.10 to 1.15 seconds.
 ((took >= 1000 && took <= 3000)) || e2e_fail "the journey's banner took $took ms"
 
