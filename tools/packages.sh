@@ -24,6 +24,7 @@ packages_web=(
   "emscripten      emcc                      the browser edition is built with it"
   "nodejs          node                      builds the browser edition's page files and serves them"
   "node-terser     /usr/share/nodejs/terser/package.json  makes the browser edition's scripts small for the folder"
+  "esbuild         esbuild                   puts each page's modules into one script for the folder"
   "cmake           cmake                     the build system"
   "ninja-build     ninja                     the build tool the presets use"
 )
@@ -43,6 +44,7 @@ packages_test=(
   "git             git                       the style and static checks list the tracked files with it"
   "emscripten      emcc                      the browser edition is built with it for its tests"
   "node-terser     /usr/share/nodejs/terser/package.json  the browser edition's scripts are made small for its tests"
+  "esbuild         esbuild                   each page's modules are put into one script for its tests"
   "chromium        chromium                  the browser edition's tests play it in headless Chromium"
   "nodejs          node                      runs the browser tests and serves the browser edition"
 )

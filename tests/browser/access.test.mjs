@@ -10,7 +10,9 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { artefactDir, browserKeyFor, openGame, pressKey, startSite, waitForKeyWait } from './support.mjs';
+import { artefactDir, browserKeyFor, openGame, pressKey, sourceDir, startSite, waitForKeyWait } from './support.mjs';
+import { contrast, screenColours } from '../../web/site/contrast.js';
+import { sharedConstants } from '../../web/tools/make_constants.mjs';
 import { readPage } from './screen_reader.mjs';
 
 let site;
@@ -190,29 +192,28 @@ test('high contrast: every pair the game writes text in at 4.5:1, a colour on it
   await waitForKeyWait(page);
   const used = attributesWithText();
   assert.ok(used.includes(0x75), 'the questions\' magenta on light grey is among them');
-  const colours = (highContrast) => page.evaluate(`Promise.all([import('./contrast.js'), import('./constants.js')])
-    .then(([contrast, constants]) => {
-      const colours = contrast.screenColours(constants.PALETTE, ${highContrast});
-      return ${JSON.stringify(used)}.map((attribute) => [attribute, colours.foregrounds[attribute],
-        colours.backgrounds[(attribute >> 4) & 7], contrast.contrast(colours.foregrounds[attribute],
-          colours.backgrounds[(attribute >> 4) & 7])]);
-    })`);
-  const faithful = await colours(false);
+  const { PALETTE } = sharedConstants(sourceDir);
+  const colours = (highContrast) => {
+    const chosen = screenColours(PALETTE, highContrast);
+    return used.map((attribute) => [attribute, chosen.foregrounds[attribute], chosen.backgrounds[(attribute >> 4) & 7],
+      contrast(chosen.foregrounds[attribute], chosen.backgrounds[(attribute >> 4) & 7])]);
+  };
+  const faithful = colours(false);
   assert.ok(faithful.some(([attribute, , , ratio]) => attribute === 0x75 && ratio < 3), 'the PC\'s own are the default');
-  for (const [attribute, foreground, background, ratio] of await colours(true)) {
+  for (const [attribute, foreground, background, ratio] of colours(true)) {
     if ((attribute & 0x0f) === ((attribute >> 4) & 0x07)) assert.equal(foreground, background, `${attribute} hidden`);
     else assert.ok(ratio >= 4.5, `attribute ${attribute.toString(16)}: ${ratio.toFixed(2)}:1`);
   }
   // Drawn so on the canvas: the question's row in the setting's colours.
   await page.evaluate("document.getElementById('high-contrast').click(), true");
-  const drawn = await page.evaluate(`import('./contrast.js').then((contrast) => {
+  const seen = await page.evaluate(`(() => {
     const { row } = kavelmirPage.cursor;
     const data = document.getElementById('screen').getContext('2d').getImageData(0, (row - 1) * 16, 640, 16).data;
     const seen = new Set();
     for (let at = 0; at < data.length; at += 4) seen.add((data[at] << 16) | (data[at + 1] << 8) | data[at + 2]);
-    const [first, second] = [...seen];
-    return seen.size === 2 ? contrast.contrast(first, second) : -seen.size;
-  })`);
+    return [...seen];
+  })()`);
+  const drawn = seen.length === 2 ? contrast(seen[0], seen[1]) : -seen.length;
   assert.ok(drawn >= 4.5, `the question row as drawn: ${drawn}`);
   await page.close();
 });

@@ -14,9 +14,8 @@ if ! { cmake -S "$src" --preset web -B "$build" -DKAVELMIR_WEB_TEST_PAGE=ON && c
   echo "FAIL: the browser edition could not be built" >&2
   exit 1
 fi
-for file in index.html kavelmir.html gravolta.html test.html program.js program.wasm constants.js game.js screen.js \
-  keys.js touch.js storage.js messages.js bridge.js offline.js edition.js start.js test_page.js reader.js screen_text.js \
-  announcer.js status.js contrast.js style.css pc8x16.font \
+for file in index.html kavelmir.html gravolta.html test.html world.html program.js program.wasm edition.js start.js \
+  test_page.js world_game.js world_board.js style.css pc8x16.font \
   copyright.txt manifest.webmanifest icon-32.png icon-192.png icon-512.png sw.js program_setup.js; do
   [ -s "$build/site/$file" ] || { echo "FAIL: the folder has no $file" >&2; exit 1; }
 done

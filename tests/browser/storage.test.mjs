@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artefactDir, openGame, pressKey, browserKeyFor, readScreen, rowText, setStoredTable, sourceDir, startSite,
-  storedTable, typeKeys, waitForKeyWait } from './support.mjs';
+import { TEST_DATABASE, artefactDir, inStore, openGame, pressKey, browserKeyFor, readScreen, rowText, setStoredTable,
+  sourceDir, startSite, storedTable, typeKeys, waitForKeyWait } from './support.mjs';
 
 const RECORD = 46;
 const place20 = JSON.parse(readFileSync(join(sourceDir, 'tests/golden/high_scores_place20_kavelmir.json'), 'utf8'));
@@ -223,17 +223,7 @@ test('an import is refused by its size before it is read: a 2 GB file that can n
 });
 
 // A value in the store in place of the table as the test page finds it.
-const putRaw = (page, value) => page.evaluate(`new Promise((resolve, reject) => {
-  const request = indexedDB.open('kavelmir-test', 1);
-  request.onupgradeneeded = () => request.result.createObjectStore('files');
-  request.onsuccess = () => {
-    const transaction = request.result.transaction('files', 'readwrite');
-    transaction.objectStore('files').put(${value}, 'kavelmir.sco');
-    transaction.oncomplete = () => { request.result.close(); resolve(true); };
-    transaction.onabort = () => reject(transaction.error);
-  };
-  request.onerror = () => reject(request.error);
-})`);
+const putRaw = (page, value) => inStore(page, TEST_DATABASE, 'readwrite', `(store) => store.put(${value}, 'kavelmir.sco')`);
 
 // [what, the value as the page's expression, its bytes as kept aside]
 const damaged = [

@@ -33,26 +33,40 @@ export async function startSite() {
 }
 
 // The test page's store of the table (its own database, never the
-// player's), read and written through the page's own storage module; on a
-// page of the site that is not a game, the same store.
+// player's), looked at as the page keeps it: object store `files`, each
+// file's bytes under its name; on a page of the site that is not a game, the
+// same store. `work` makes its requests on the store in one transaction;
+// `answer` makes the result of what `work` gave, once it has committed.
 export const TEST_DATABASE = 'kavelmir-test';
-const withStore = (database, work) => `import('./storage.js').then((storage) => {
-  const store = storage.makeTableStore(${JSON.stringify(database)});
-  return (${work})(store);
-})`;
+export const inStore = (page, database, mode, work, answer = '() => true') => page.evaluate(`new Promise((resolve, reject) => {
+  const request = indexedDB.open(${JSON.stringify(database)}, 1);
+  request.onupgradeneeded = () => request.result.createObjectStore('files');
+  request.onerror = () => reject(request.error);
+  request.onsuccess = () => {
+    const transaction = request.result.transaction('files', ${JSON.stringify(mode)});
+    const made = (${work})(transaction.objectStore('files'));
+    transaction.oncomplete = () => {
+      request.result.close();
+      resolve((${answer})(made));
+    };
+    transaction.onabort = () => reject(transaction.error);
+  };
+})`);
 
 // The stored kavelmir.sco as bytes (null when there is none); `name` another
 // of the store's values (a kept copy).
 export async function storedTable(page, { database = TEST_DATABASE, name = 'kavelmir.sco' } = {}) {
-  const value = await page.evaluate(withStore(database, `(store) => store.readNamed(${JSON.stringify(name)})
-    .then((bytes) => bytes === undefined ? null : Array.from(bytes))`));
+  const value = await inStore(page, database, 'readonly', `(store) => store.get(${JSON.stringify(name)})`,
+    '(got) => got.result === undefined ? null : Array.from(got.result)');
   return value === null ? null : Buffer.from(value);
 }
 
 export async function setStoredTable(page, bytes, { database = TEST_DATABASE, name = 'kavelmir.sco' } = {}) {
   const value = bytes === null ? 'null' : JSON.stringify(Array.from(bytes));
-  await page.evaluate(withStore(database, `(store) => store.clear().then(() => ${value} === null ||
-    store.writeNamed(${JSON.stringify(name)}, new Uint8Array(${value}))).then(() => true)`));
+  await inStore(page, database, 'readwrite', `(store) => {
+    store.clear();
+    if (${value} !== null) store.put(new Uint8Array(${value}), ${JSON.stringify(name)});
+  }`);
 }
 
 // A game on the test page: `program` kavelmir or gravolta, from a random
