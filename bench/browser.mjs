@@ -94,8 +94,9 @@ async function toTradeQuestion(page) {
   }
   return false;
 }
-// How often the page has drawn a phase change of what blinks.
-const blinkDraws = (page) => page.evaluate('kavelmirPage.blinkCounts?.draws ?? -1');
+// How often the page has drawn a phase change of what blinks (null for a
+// page that does not count them, an older build's).
+const blinkDraws = (page) => page.evaluate('window.kavelmirPage?.blinkCounts?.draws ?? null');
 // The frames the browser's display compositor draws in 1 s (a trace; the
 // page is the browser's only one).
 async function framesDrawn(page) {
@@ -191,12 +192,13 @@ try {
         const [before, phasesBefore] = [browserCpu(browser.pid), await blinkDraws(page)];
         await sleep(10000);
         const seconds = cpuBetween(before, browserCpu(browser.pid));
-        const phases = (await blinkDraws(page)) - phasesBefore;
+        const phasesAfter = await blinkDraws(page);
+        const phases = phasesAfter === null || phasesBefore === null ? null : phasesAfter - phasesBefore;
         measured.push([name, { seconds, phases, frames: await framesDrawn(page) }]);
       }
       await page.close();
     }
-    const drawn = ([, { phases, frames }]) => phases >= 80 && frames >= 5;
+    const drawn = ([, { phases, frames }]) => (phases === null || phases >= 80) && frames >= 5;
     if (measured.length < cpuSites.length || !measured.every(drawn)) continue;
     for (const [name, value] of measured) cpu.set(name, [...(cpu.get(name) ?? []), value]);
     ++run;
@@ -205,7 +207,8 @@ try {
     const seconds = values.map((value) => value.seconds);
     console.log(`browser CPU at the trade question (${name}): ${median(seconds).toFixed(2)} s per 10 s, median of ` +
       `${values.length} (${seconds.map((value) => value.toFixed(2)).join(', ')}); phase changes drawn ` +
-      `${values.map((value) => value.phases).join(', ')}; frames in 1 s after ${values.map((value) => value.frames).join(', ')}`);
+      `${values.map((value) => value.phases ?? 'not counted').join(', ')}; frames in 1 s after ` +
+      `${values.map((value) => value.frames).join(', ')}`);
   }
   if (cpu.size === 0) console.log('browser CPU at the trade question: no run reached it with the cursor blinking');
   floorServer.close();
