@@ -58,7 +58,15 @@ test("today's world game from the claim to its place on the board, and its repla
   await claim('Ann ');
   await page.waitFor("document.getElementById('world-claim-note').textContent.startsWith('A name has')");
   await claim(NAME);
-  await page.waitFor("document.getElementById('world-claim').hidden && kavelmirPage.waitingForKey", 20000);
+  try {
+    await page.waitFor("document.getElementById('world-claim').hidden && kavelmirPage.waitingForKey", 20000);
+  } catch (error) {
+    // Where it stopped: the claim, the page's message, the game.
+    const state = await page.evaluate(`JSON.stringify({ claimShown: !document.getElementById('world-claim').hidden,
+      note: document.getElementById('world-claim-note').textContent, message: document.getElementById('message').textContent,
+      running: window.kavelmirPage?.running, waiting: window.kavelmirPage?.waitingForKey })`);
+    throw new Error(`${error.message}\n${state}`);
+  }
 
   for (const key of keys) {
     await waitForKeyWait(page);

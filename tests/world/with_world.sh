@@ -49,6 +49,9 @@ finish() {
 }
 trap finish EXIT
 
+# The cluster is thrown away after the run: its commits need not wait for
+# the disk, which on a machine busy writing can take seconds each.
+export WORLD_PG_FSYNC=${WORLD_PG_FSYNC:-off}
 world_cluster_init "$folder"
 owner=$(world_cluster_url "$folder" "$(world_cluster_owner)")
 "$program" migrate --database="$owner" >/dev/null
