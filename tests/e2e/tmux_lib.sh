@@ -304,6 +304,24 @@ e2e_screen_cells() {
 # e2e_cells ROW: the cells of one row, as e2e_screen_cells gives them.
 e2e_cells() { e2e_screen_cells "$1"; }
 
+# e2e_recorded: how many bytes of the program's output the recording holds.
+e2e_recorded() { stat -c %s "$(e2e_state output)"; }
+
+# e2e_cell_looks ROW COLUMN FROM: every look the cell at ROW, COLUMN had
+# while the recording from byte FROM on was written, one a line as
+# e2e_screen_cells gives a cell, a look that stayed given once; once the
+# recording has caught up with the screen.
+e2e_cell_looks() {
+  local size
+  e2e_cells "$1" >/dev/null
+  size=$(tm display-message -p -t "$E2E_PANE" '#{pane_height} #{pane_width}')
+  local -a options
+  read -ra options <"$(e2e_state replay_options)"
+  # shellcheck disable=SC2086  # the size is two words
+  "$E2E_VT_CELLS" "${options[@]}" --looks "$1" "$2" "$3" $size "$(e2e_state output)" ||
+    e2e_fail "the recorded output cannot be replayed"
+}
+
 # e2e_expect_row_colours ROW TEXT COLOURS WHAT: the whole row is TEXT and
 # the blanks that follow it, in COLOURS as e2e_expect_colours takes them, the
 # blanks up to the last column included.

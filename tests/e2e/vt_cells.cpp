@@ -10,7 +10,13 @@
 // well, and every cell the capture holds must look the same in the replay:
 // the model must agree with the real terminal wherever both can be seen.
 //
-// Usage: vt_cells [--no-bce] [--seen] [--capture FILE] [--row N] ROWS COLUMNS RECORDING
+// With --looks, the cells are not printed: one cell's looks are, each time
+// it changed while the recording from byte FROM on was replayed (the look it
+// had at FROM first), so a test sees every phase of something that blinks
+// however seldom it could look at the pane.
+//
+// Usage: vt_cells [--no-bce] [--seen] [--capture FILE] [--row N]
+//                 [--looks ROW COLUMN FROM] ROWS COLUMNS RECORDING
 //   --no-bce  the terminal erases in its own colours, not the current ones
 //   --seen    only what the eye sees: a blank's foreground and blinking as "-"
 //   --row N   only the cells of row N (1..)
@@ -18,6 +24,7 @@
 // on stderr); 4 when the recording holds sequences the model does not know;
 // 2 for a usage error.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,8 +126,28 @@ VtScreen captureScreen(const std::string& capture, int rows, int columns) {
 }
 
 int usage() {
-    std::fputs("usage: vt_cells [--no-bce] [--seen] [--capture FILE] [--row N] ROWS COLUMNS RECORDING\n", stderr);
+    std::fputs(
+        "usage: vt_cells [--no-bce] [--seen] [--capture FILE] [--row N] [--looks ROW COLUMN FROM] ROWS COLUMNS "
+        "RECORDING\n",
+        stderr);
     return 2;
+}
+
+// The looks of the cell at ROW, COLUMN while the recording from byte FROM on
+// is replayed, one a line, a look that stays the same given once.
+void printLooks(VtScreen& replay, const std::string& recording, int row, int column, std::size_t from, bool seen) {
+    const std::size_t start = std::min(from, recording.size());
+    replay.feed(std::string_view(recording).substr(0, start));
+    std::string last = cellLine(replay.at(row, column), seen);
+    std::cout << last << '\n';
+    for (std::size_t i = start; i < recording.size(); ++i) {
+        replay.feed(std::string_view(recording).substr(i, 1));
+        std::string look = cellLine(replay.at(row, column), seen);
+        if (look != last) {
+            std::cout << look << '\n';
+            last = std::move(look);
+        }
+    }
 }
 
 }  // namespace
@@ -133,6 +160,9 @@ int main(int argc, char** argv) {
     bool seen = false;
     const char* capturePath = nullptr;
     int onlyRow = 0;
+    int looksRow = 0;
+    int looksColumn = 0;
+    long long looksFrom = -1;
     std::vector<const char*> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-bce") == 0) {
@@ -143,6 +173,10 @@ int main(int argc, char** argv) {
             capturePath = argv[++i];
         } else if (std::strcmp(argv[i], "--row") == 0 && i + 1 < argc) {
             onlyRow = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--looks") == 0 && i + 3 < argc) {
+            looksRow = std::atoi(argv[++i]);
+            looksColumn = std::atoi(argv[++i]);
+            looksFrom = std::atoll(argv[++i]);
         } else {
             positional.push_back(argv[i]);
         }
@@ -156,7 +190,19 @@ int main(int argc, char** argv) {
         return usage();
     }
     VtScreen replay(rows, columns, backColourErase);
-    replay.feed(readFile(positional[2]));
+    const std::string recording = readFile(positional[2]);
+    if (looksFrom >= 0) {
+        if (looksRow < 1 || looksRow > rows || looksColumn < 1 || looksColumn > columns) {
+            return usage();
+        }
+        printLooks(replay, recording, looksRow, looksColumn, static_cast<std::size_t>(looksFrom), seen);
+        if (!replay.unknown().empty()) {
+            std::fprintf(stderr, "vt_cells: the model does not know %s\n", replay.unknown().front().c_str());
+            return 4;
+        }
+        return 0;
+    }
+    replay.feed(recording);
     if (!replay.unknown().empty()) {
         std::fprintf(stderr, "vt_cells: the model does not know %s\n", replay.unknown().front().c_str());
         return 4;

@@ -105,29 +105,21 @@ e2e_expect_row 20 "$(theme_destinations_row 4)"
 e2e_expect_row 25 "$(e2e_blanks 31)$THEME_TRAVEL_PROMPT"
 e2e_expect_cursor "$((31 + ${#THEME_TRAVEL_PROMPT})) 24 1" "after the travel prompt"
 started=$(e2e_now_ms)
+from=$(e2e_recorded)
 bot_act                                     # to location 2
 banner=${THEME_BANNER# }
 e2e_wait_row 3 "$banner"
-shown=0 hidden=0
-declare -A looks=()
 while e2e_row_has 3 "$banner"; do
-  # The row as the pane draws it, its colours' sequences included: cheap,
-  # so seen in both phases even on a machine too busy for many looks below.
-  looks["$(tm capture-pane -e -p -t "$E2E_PANE" -S 2 -E 2)"]=1
-  # Its first letter, column 35: white on blue when shown, blue on blue when not.
-  case $(e2e_cells 3 | sed -n 35p) in
-    "97 44 ${banner:0:1}") shown=1 ;;
-    "34 44 ${banner:0:1}") hidden=1 ;;
-  esac
   (($(e2e_now_ms) - started < 5000)) || e2e_fail "the banner did not end"
   sleep "$E2E_POLL"
 done
 took=$(($(e2e_now_ms) - started))
-# Both phases in their colours; or, where the model's slower look caught only
-# one of them in the journey, that one in its colours and the row drawn in
-# two ways (the banner's text stays, so only its colours changed).
-((shown && hidden)) || { ((shown || hidden)) && ((${#looks[@]} >= 2)); } ||
-  e2e_fail "the banner did not blink (shown $shown, hidden $hidden, the row drawn ${#looks[@]} ways)"
+# Both phases of its first letter, column 35 (white on blue when shown, blue
+# on blue when not), from what the program wrote during the journey: looks at
+# the pane on a busy machine may all fall into one phase.
+looks=$(e2e_cell_looks 3 35 "$from")
+grep -qxF "97 44 ${banner:0:1}" <<<"$looks" && grep -qxF "34 44 ${banner:0:1}" <<<"$looks" ||
+  e2e_fail "the banner did not blink; column 35 of row 3 was, in turn:"$'\n'"$looks"
 # 21 tick changes of the 18.2 Hz clock: 1.10 to 1.15 seconds.
 ((took >= 1000 && took <= 3000)) || e2e_fail "the journey's banner took $took ms"
 
