@@ -267,8 +267,9 @@ e2e_expect_cursor() {
   [ "$actual" = "$1" ] || e2e_fail "cursor (x y visible) is $actual, not $1: $2"
 }
 
-# e2e_screen_cells [--seen] [ROW]: the cells of a row (of the whole screen
-# without ROW, row after row) as the terminal shows them, one a line: "FOREGROUND
+# e2e_screen_cells [--seen] [ROW | --looks ROW COLUMN FROM]: the cells of a
+# row (of the whole screen without ROW, row after row) as the terminal shows
+# them, one a line (with --looks, one cell's looks: e2e_cell_looks): "FOREGROUND
 # BACKGROUND CHARACTER" with the SGR numbers of the colours (39 and 49 for the
 # terminal's defaults; bold on the first eight foregrounds counts as their
 # bright colours 90-97, as the Linux console shows it) and "5" after the
@@ -287,7 +288,11 @@ e2e_screen_cells() {
     options+=(--seen)
     shift
   fi
-  [ $# -eq 0 ] || options+=(--row "$1")
+  if [ "${1:-}" = --looks ]; then
+    options+=("$@")
+  elif [ $# -gt 0 ]; then
+    options+=(--row "$1")
+  fi
   while :; do
     tm capture-pane -e -p -t "$E2E_PANE" >"${state}capture"
     # shellcheck disable=SC2086  # the size is two words
@@ -311,16 +316,7 @@ e2e_recorded() { stat -c %s "$(e2e_state output)"; }
 # while the recording from byte FROM on was written, one a line as
 # e2e_screen_cells gives a cell, a look that stayed given once; once the
 # recording has caught up with the screen.
-e2e_cell_looks() {
-  local size
-  e2e_cells "$1" >/dev/null
-  size=$(tm display-message -p -t "$E2E_PANE" '#{pane_height} #{pane_width}')
-  local -a options
-  read -ra options <"$(e2e_state replay_options)"
-  # shellcheck disable=SC2086  # the size is two words
-  "$E2E_VT_CELLS" "${options[@]}" --looks "$1" "$2" "$3" $size "$(e2e_state output)" ||
-    e2e_fail "the recorded output cannot be replayed"
-}
+e2e_cell_looks() { e2e_screen_cells --looks "$1" "$2" "$3"; }
 
 # e2e_expect_row_colours ROW TEXT COLOURS WHAT: the whole row is TEXT and
 # the blanks that follow it, in COLOURS as e2e_expect_colours takes them, the

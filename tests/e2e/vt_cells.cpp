@@ -13,7 +13,8 @@
 // With --looks, the cells are not printed: one cell's looks are, each time
 // it changed while the recording from byte FROM on was replayed (the look it
 // had at FROM first), so a test sees every phase of something that blinks
-// however seldom it could look at the pane.
+// however seldom it could look at the pane; the capture is checked against
+// the end of the replay all the same.
 //
 // Usage: vt_cells [--no-bce] [--seen] [--capture FILE] [--row N]
 //                 [--looks ROW COLUMN FROM] ROWS COLUMNS RECORDING
@@ -133,21 +134,21 @@ int usage() {
     return 2;
 }
 
-// The looks of the cell at ROW, COLUMN while the recording from byte FROM on
-// is replayed, one a line, a look that stays the same given once.
-void printLooks(VtScreen& replay, const std::string& recording, int row, int column, std::size_t from, bool seen) {
+// Replays the recording, and gives the looks of the cell at ROW, COLUMN
+// while it was replayed from byte FROM on, a look that stayed the same once.
+std::vector<std::string> replayWithLooks(VtScreen& replay, const std::string& recording, int row, int column,
+                                         std::size_t from, bool seen) {
     const std::size_t start = std::min(from, recording.size());
     replay.feed(std::string_view(recording).substr(0, start));
-    std::string last = cellLine(replay.at(row, column), seen);
-    std::cout << last << '\n';
+    std::vector<std::string> looks{cellLine(replay.at(row, column), seen)};
     for (std::size_t i = start; i < recording.size(); ++i) {
         replay.feed(std::string_view(recording).substr(i, 1));
         std::string look = cellLine(replay.at(row, column), seen);
-        if (look != last) {
-            std::cout << look << '\n';
-            last = std::move(look);
+        if (look != looks.back()) {
+            looks.push_back(std::move(look));
         }
     }
+    return looks;
 }
 
 }  // namespace
@@ -189,20 +190,17 @@ int main(int argc, char** argv) {
     if (rows < 1 || columns < 1 || onlyRow < 0 || onlyRow > rows) {
         return usage();
     }
+    if (looksFrom >= 0 && (looksRow < 1 || looksRow > rows || looksColumn < 1 || looksColumn > columns)) {
+        return usage();
+    }
     VtScreen replay(rows, columns, backColourErase);
     const std::string recording = readFile(positional[2]);
+    std::vector<std::string> looks;
     if (looksFrom >= 0) {
-        if (looksRow < 1 || looksRow > rows || looksColumn < 1 || looksColumn > columns) {
-            return usage();
-        }
-        printLooks(replay, recording, looksRow, looksColumn, static_cast<std::size_t>(looksFrom), seen);
-        if (!replay.unknown().empty()) {
-            std::fprintf(stderr, "vt_cells: the model does not know %s\n", replay.unknown().front().c_str());
-            return 4;
-        }
-        return 0;
+        looks = replayWithLooks(replay, recording, looksRow, looksColumn, static_cast<std::size_t>(looksFrom), seen);
+    } else {
+        replay.feed(recording);
     }
-    replay.feed(recording);
     if (!replay.unknown().empty()) {
         std::fprintf(stderr, "vt_cells: the model does not know %s\n", replay.unknown().front().c_str());
         return 4;
@@ -222,6 +220,12 @@ int main(int argc, char** argv) {
                 }
             }
         }
+    }
+    if (looksFrom >= 0) {
+        for (const std::string& look : looks) {
+            std::cout << look << '\n';
+        }
+        return 0;
     }
     for (int row = onlyRow == 0 ? 1 : onlyRow; row <= (onlyRow == 0 ? rows : onlyRow); ++row) {
         for (int column = 1; column <= columns; ++column) {
